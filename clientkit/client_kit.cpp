@@ -1,0 +1,273 @@
+#include "client_kit.h"
+
+#include <algorithm>
+
+#include "text.h"
+
+namespace clientkit {
+
+namespace {
+
+constexpr int kClassNameBuffer = 250;
+constexpr int kWelcomeBuffer = 200;
+constexpr int kMenuTextBuffer = 100;
+constexpr int kSendIconSteps = 9;  // the send icon is the tenth, counting the first icon
+constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL;
+constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
+constexpr char kSignOnTitle[] = "Online";
+
+}  // namespace
+
+ClientKit::ClientKit(WindowSystem& windows, WaitBounds bounds) : windows_(windows), bounds_(bounds) {}
+
+// Lookups and actions.
+
+WindowHandle ClientKit::ClientFrame() { return windows_.FindWindowA(names::kFrameClass, nullptr); }
+
+WindowHandle ClientKit::ClientMdiArea() { return ChildWithClass(ClientFrame(), names::kMdiClass); }
+
+template <typename Test>
+WindowHandle ClientKit::FirstChildPassing(WindowHandle parent, Test test) {
+  if (parent == nullptr) return nullptr;
+  for (WindowHandle child = windows_.GetWindow(parent, GW_CHILD); child != nullptr;
+       child = windows_.GetWindow(child, GW_HWNDNEXT)) {
+    if (test(child)) return child;
+  }
+  return nullptr;
+}
+
+WindowHandle ClientKit::ChildWithCaption(WindowHandle parent, std::string_view pattern) {
+  const std::string wanted = UpperCase(pattern) + "*";
+  return FirstChildPassing(parent, [&](WindowHandle child) { return WildcardMatch(UpperCase(WindowCaption(child)), wanted); });
+}
+
+WindowHandle ClientKit::ChildWithClass(WindowHandle parent, std::string_view name) {
+  const std::string wanted = UpperCase(name);
+  return FirstChildPassing(parent, [&](WindowHandle child) {
+    // The class buffer is 250 characters, NUL-filled, so a prefix of any name length up to that exists.
+    std::string prefix = WindowClassName(child);
+    prefix.resize(name.size(), '\0');
+    return WildcardMatch(UpperCase(prefix), wanted);
+  });
+}
+
+std::string ClientKit::WindowCaption(WindowHandle window) {
+  if (window == nullptr) return {};
+  const int length = std::max(0, windows_.GetWindowTextLengthA(window));
+  std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
+  windows_.GetWindowTextA(window, buffer.data(), length + 1);
+  buffer.resize(static_cast<std::size_t>(length));
+  return buffer;
+}
+
+std::string ClientKit::WindowClassName(WindowHandle window) {
+  std::string buffer(kClassNameBuffer, '\0');
+  if (window != nullptr) windows_.GetClassNameA(window, buffer.data(), kClassNameBuffer);
+  return buffer;
+}
+
+std::string ClientKit::ControlText(WindowHandle control) {
+  if (control == nullptr) return {};
+  const LRESULT reported = windows_.SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
+  const std::size_t length = reported > 0 ? static_cast<std::size_t>(reported) : 0;
+  // One more place than the text for the terminating NUL the control writes.
+  std::string buffer(length + 1, ' ');
+  windows_.SendMessageA(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()));
+  buffer.resize(length);
+  return buffer;
+}
+
+void ClientKit::SetControlText(WindowHandle control, std::string_view text) {
+  if (control == nullptr) return;
+  const std::string terminated(text);
+  windows_.SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(terminated.c_str()));
+}
+
+void ClientKit::SendCharCode(WindowHandle control, int code) {
+  if (control == nullptr) return;
+  windows_.SendMessageA(control, WM_CHAR, static_cast<WPARAM>(code), 0);
+}
+
+void ClientKit::PressWithSpaceKey(WindowHandle control) {
+  if (control == nullptr) return;
+  windows_.SendMessageA(control, WM_KEYDOWN, VK_SPACE, 0);
+  windows_.SendMessageA(control, WM_KEYUP, VK_SPACE, 0);
+}
+
+void ClientKit::PressWithMouse(WindowHandle control) {
+  if (control == nullptr) return;
+  windows_.SendMessageA(control, WM_LBUTTONDOWN, 0, 0);
+  windows_.SendMessageA(control, WM_LBUTTONUP, 0, 0);
+}
+
+void ClientKit::SendCloseMessage(WindowHandle window) {
+  if (window == nullptr) return;
+  windows_.SendMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void ClientKit::KeepOnTop(WindowHandle ownWindow) {
+  if (ownWindow == nullptr) return;
+  windows_.SetWindowPos(ownWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Sign-on state and screen name.
+
+WindowHandle ClientKit::WelcomeWindow() { return ChildWithCaption(ClientMdiArea(), names::kWelcomeCaption); }
+
+bool ClientKit::RequireSignOn() {
+  if (WelcomeWindow() != nullptr) return true;
+  windows_.MessageBoxA(nullptr, kSignOnPrompt, kSignOnTitle, kSignOnBoxStyle);
+  return false;
+}
+
+std::string ClientKit::CurrentScreenName() {
+  const WindowHandle frame = windows_.FindWindowA(names::kFrameClass, names::kFrameTitle);
+  const WindowHandle welcome = ChildWithCaption(ChildWithClass(frame, names::kMdiClass), names::kWelcomeCaption);
+  if (welcome == nullptr) return {};
+  const int length = std::max(0, windows_.GetWindowTextLengthA(welcome));
+  std::string buffer(kWelcomeBuffer, '\0');
+  windows_.GetWindowTextA(welcome, buffer.data(), std::min(length + 1, kWelcomeBuffer));
+  return ScreenNameFromWelcome(buffer);
+}
+
+// Chat room and chat lines.
+
+WindowHandle ClientKit::ChatRoomWindow() {
+  return FirstChildPassing(ClientMdiArea(), [&](WindowHandle child) {
+    // All three lookups run for every child, as the room is recognised by the three together.
+    const bool edit = ChildWithClass(child, names::kEditClass) != nullptr;
+    const bool view = ChildWithClass(child, names::kViewClass) != nullptr;
+    const bool list = ChildWithClass(child, names::kListboxClass) != nullptr;
+    return edit && view && list;
+  });
+}
+
+void ClientKit::PostChatLine(std::string_view line) {
+  // A line posted from inside another post's pump would replace the text already in the
+  // edit field; it waits its turn instead and goes out after the earlier carriage return.
+  pendingChatLines_.emplace_back(line);
+  if (postingChatLine_) return;
+  postingChatLine_ = true;
+  try {
+    while (!pendingChatLines_.empty()) {
+      const std::string next = std::move(pendingChatLines_.front());
+      pendingChatLines_.pop_front();
+      PostOneChatLine(next);
+    }
+  } catch (...) {
+    postingChatLine_ = false;
+    throw;
+  }
+  postingChatLine_ = false;
+}
+
+void ClientKit::PostOneChatLine(std::string_view line) {
+  const WindowHandle room = ChatRoomWindow();
+  SetControlText(ChildWithClass(room, names::kEditClass), line);
+  windows_.PumpPendingMessages();
+  SendCharCode(ChildWithClass(room, names::kEditClass), '\r');
+}
+
+// Instant-message windows.
+
+WindowHandle ClientKit::FindOpenIm() {
+  const WindowHandle arrow = ChildWithCaption(ClientMdiArea(), names::kImCaption);
+  if (arrow != nullptr) return arrow;
+  return ChildWithCaption(ClientMdiArea(), names::kImCaptionSpaced);
+}
+
+std::string ClientKit::ImSenderName() {
+  const WindowHandle im = FindOpenIm();
+  if (im == nullptr) return {};
+  return SenderFromCaption(WindowCaption(im));
+}
+
+std::string ClientKit::ImMessageText() {
+  const WindowHandle im = FindOpenIm();
+  if (im == nullptr) return {};
+  const std::string text = ControlText(ChildWithClass(im, names::kImTextClass));
+  return MessageAfterSender(text, ImSenderName().size());
+}
+
+void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ChildWithClass(im, names::kImTextClass)); }
+
+// The idle bot's dismissal of a stray client modal.
+
+void ClientKit::DismissClientModal() {
+  const WindowHandle modal = windows_.FindWindowA(names::kModalClass, nullptr);
+  if (ChildWithCaption(modal, names::kFavoritePlacesCaption) != nullptr) return;
+  if (ChildWithCaption(modal, names::kFileTransferCaption) != nullptr) return;
+  PressWithSpaceKey(ChildWithClass(modal, names::kButtonClass));
+}
+
+// Sending instant messages.
+
+void ClientKit::RunMenuCommandByText(WindowHandle window, std::string_view wanted) {
+  const HMENU bar = window != nullptr ? windows_.GetMenu(window) : nullptr;
+  const int menus = bar != nullptr ? windows_.GetMenuItemCount(bar) : 0;
+  for (int i = 0; i < menus; ++i) {
+    const HMENU dropDown = windows_.GetSubMenu(bar, i);
+    const int items = dropDown != nullptr ? windows_.GetMenuItemCount(dropDown) : 0;
+    for (int j = 0; j < items; ++j) {
+      const UINT id = windows_.GetMenuItemID(dropDown, j);
+      std::string buffer(kMenuTextBuffer, ' ');
+      windows_.GetMenuStringA(dropDown, id, buffer.data(), kMenuTextBuffer, MF_BYCOMMAND);
+      if (ContainsIgnoringCase(buffer, wanted)) {
+        windows_.SendMessageA(window, WM_COMMAND, id, 0);
+        return;
+      }
+    }
+  }
+  if (window != nullptr) windows_.SendMessageA(window, WM_COMMAND, 0, 0);
+}
+
+WindowHandle ClientKit::SendImWindow() {
+  const WindowHandle frame = windows_.FindWindowA(names::kFrameClass, nullptr);
+  return ChildWithCaption(ChildWithClass(frame, names::kMdiClass), names::kSendImCaption);
+}
+
+bool ClientKit::WaitOver(std::chrono::steady_clock::time_point started) const {
+  if (bounds_.cancel != nullptr && bounds_.cancel->load()) return true;
+  return std::chrono::steady_clock::now() - started >= bounds_.timeout;
+}
+
+void ClientKit::SendInstantMessage(std::string_view recipient, std::string_view message) {
+  RunMenuCommandByText(ClientFrame(), names::kSendImMenuText);
+  const auto started = std::chrono::steady_clock::now();
+  WindowHandle sendWindow = nullptr;
+  WindowHandle recipientField = nullptr;
+  WindowHandle messageField = nullptr;
+  for (;;) {
+    windows_.PumpPendingMessages();
+    sendWindow = SendImWindow();
+    recipientField = ChildWithClass(sendWindow, names::kEditClass);
+    messageField = ChildWithClass(sendWindow, names::kImTextClass);
+    const WindowHandle firstIcon = ChildWithClass(sendWindow, names::kIconClass);
+    if (recipientField != nullptr && messageField != nullptr && firstIcon != nullptr) break;
+    // A wait that ends without its window does nothing more.
+    if (WaitOver(started)) return;
+  }
+  SetControlText(recipientField, recipient);
+  SetControlText(messageField, message);
+  WindowHandle sendIcon = ChildWithClass(sendWindow, names::kIconClass);
+  for (int step = 0; step < kSendIconSteps && sendIcon != nullptr; ++step)
+    sendIcon = windows_.GetWindow(sendIcon, GW_HWNDNEXT);
+  PressWithMouse(sendIcon);
+  windows_.PumpPendingMessages();
+  SendCloseMessage(SendImWindow());
+}
+
+void ClientKit::AwaitClientNoticeOk() {
+  const auto started = std::chrono::steady_clock::now();
+  WindowHandle notice = nullptr;
+  for (;;) {
+    windows_.PumpPendingMessages();
+    notice = windows_.FindWindowA(names::kNoticeClass, names::kNoticeTitle);
+    windows_.PumpPendingMessages();
+    if (notice != nullptr) break;
+    if (WaitOver(started)) return;
+  }
+  PressWithMouse(ChildWithCaption(notice, names::kOkCaption));
+}
+
+}  // namespace clientkit

@@ -1,0 +1,84 @@
+// Every operation on the client's windows, from the primitive lookups to the client-specific
+// operations built on them. The kit holds nothing between calls but the window system it
+// talks through and the bounds of its waits: every operation finds its windows afresh.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "client_names.h"
+#include "window_system.h"
+
+namespace clientkit {
+
+// How long the waits of SendInstantMessage and AwaitClientNoticeOk go on without their window.
+inline constexpr std::chrono::milliseconds kClientWaitTimeout{30000};
+
+struct WaitBounds {
+  std::chrono::milliseconds timeout = kClientWaitTimeout;
+  // Set by the shell on exit: every running wait ends at its next pass.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+class ClientKit {
+ public:
+  explicit ClientKit(WindowSystem& windows, WaitBounds bounds = {});
+
+  WindowSystem& windows() { return windows_; }
+
+  // Lookups and actions.
+  WindowHandle ClientFrame();
+  WindowHandle ClientMdiArea();
+  WindowHandle ChildWithCaption(WindowHandle parent, std::string_view pattern);
+  WindowHandle ChildWithClass(WindowHandle parent, std::string_view name);
+  std::string WindowCaption(WindowHandle window);
+  std::string WindowClassName(WindowHandle window);  // always 250 characters
+  std::string ControlText(WindowHandle control);
+  void SetControlText(WindowHandle control, std::string_view text);
+  void SendCharCode(WindowHandle control, int code);
+  void PressWithSpaceKey(WindowHandle control);
+  void PressWithMouse(WindowHandle control);
+  void SendCloseMessage(WindowHandle window);
+  void KeepOnTop(WindowHandle ownWindow);
+
+  // Sign-on state and screen name.
+  WindowHandle WelcomeWindow();
+  bool RequireSignOn();
+  std::string CurrentScreenName();
+
+  // Chat room and chat lines.
+  WindowHandle ChatRoomWindow();
+  void PostChatLine(std::string_view line);
+
+  // Instant-message windows.
+  WindowHandle FindOpenIm();
+  std::string ImSenderName();
+  std::string ImMessageText();
+  void KillImText(WindowHandle im);
+
+  // The idle bot's dismissal of a stray client modal.
+  void DismissClientModal();
+
+  // Sending instant messages.
+  void RunMenuCommandByText(WindowHandle window, std::string_view wanted);
+  void SendInstantMessage(std::string_view recipient, std::string_view message);
+  void AwaitClientNoticeOk();
+
+ private:
+  template <typename Test>
+  WindowHandle FirstChildPassing(WindowHandle parent, Test test);
+  WindowHandle SendImWindow();
+  bool WaitOver(std::chrono::steady_clock::time_point started) const;
+  void PostOneChatLine(std::string_view line);
+
+  WindowSystem& windows_;
+  WaitBounds bounds_;
+  // Lines posted while another line is on its way wait here, in the order posted.
+  std::deque<std::string> pendingChatLines_;
+  bool postingChatLine_ = false;
+};
+
+}  // namespace clientkit

@@ -1,0 +1,77 @@
+// The window manager as the kit sees it: the platform's functions and messages, nothing more.
+// Every kit operation reaches the client only through this interface, so a decorator can
+// count or trace the calls, or make a window vanish between two of them.
+#pragma once
+
+#include <windows.h>
+
+namespace clientkit {
+
+using WindowHandle = HWND;
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  virtual HWND FindWindowA(LPCSTR className, LPCSTR title) = 0;
+  virtual HWND GetWindow(HWND window, UINT relation) = 0;
+  virtual int GetWindowTextLengthA(HWND window) = 0;
+  virtual int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) = 0;
+  virtual int GetClassNameA(HWND window, LPSTR buffer, int maxCount) = 0;
+  virtual LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual BOOL ShowWindow(HWND window, int command) = 0;
+  virtual HWND SetFocus(HWND window) = 0;
+  virtual BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) = 0;
+  virtual HMENU GetMenu(HWND window) = 0;
+  virtual int GetMenuItemCount(HMENU menu) = 0;
+  virtual HMENU GetSubMenu(HMENU menu, int position) = 0;
+  virtual UINT GetMenuItemID(HMENU menu, int position) = 0;
+  virtual int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags) = 0;
+  virtual int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) = 0;
+
+  // Lets the thread's pending window events run once: dispatches what is queued, then returns.
+  virtual void PumpPendingMessages() = 0;
+};
+
+// Forwards every call to another window system; decorators override what they watch.
+class ForwardingWindowSystem : public WindowSystem {
+ public:
+  explicit ForwardingWindowSystem(WindowSystem& inner) : inner_(inner) {}
+
+  HWND FindWindowA(LPCSTR className, LPCSTR title) override { return inner_.FindWindowA(className, title); }
+  HWND GetWindow(HWND window, UINT relation) override { return inner_.GetWindow(window, relation); }
+  int GetWindowTextLengthA(HWND window) override { return inner_.GetWindowTextLengthA(window); }
+  int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
+    return inner_.GetWindowTextA(window, buffer, maxCount);
+  }
+  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override {
+    return inner_.GetClassNameA(window, buffer, maxCount);
+  }
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return inner_.SendMessageA(window, message, wParam, lParam);
+  }
+  BOOL ShowWindow(HWND window, int command) override { return inner_.ShowWindow(window, command); }
+  HWND SetFocus(HWND window) override { return inner_.SetFocus(window); }
+  BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {
+    return inner_.SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
+  }
+  HMENU GetMenu(HWND window) override { return inner_.GetMenu(window); }
+  int GetMenuItemCount(HMENU menu) override { return inner_.GetMenuItemCount(menu); }
+  HMENU GetSubMenu(HMENU menu, int position) override { return inner_.GetSubMenu(menu, position); }
+  UINT GetMenuItemID(HMENU menu, int position) override { return inner_.GetMenuItemID(menu, position); }
+  int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags) override {
+    return inner_.GetMenuStringA(menu, item, buffer, maxCount, flags);
+  }
+  int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
+    return inner_.MessageBoxA(owner, text, caption, type);
+  }
+  void PumpPendingMessages() override { inner_.PumpPendingMessages(); }
+
+ protected:
+  WindowSystem& inner() { return inner_; }
+
+ private:
+  WindowSystem& inner_;
+};
+
+}  // namespace clientkit

@@ -1,0 +1,66 @@
+// Checks the pattern test against a plain recursive reference on short inputs, and that it
+// never reads outside its inputs on any input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "text.h"
+
+namespace {
+
+bool InList(std::string_view list, unsigned char c) {
+  bool negated = !list.empty() && list[0] == '!';
+  if (negated) list.remove_prefix(1);
+  bool in = false;
+  for (std::size_t i = 0; i < list.size();) {
+    if (i + 2 < list.size() && list[i + 1] == '-') {
+      in |= static_cast<unsigned char>(list[i]) <= c && c <= static_cast<unsigned char>(list[i + 2]);
+      i += 3;
+    } else {
+      in |= static_cast<unsigned char>(list[i]) == c;
+      ++i;
+    }
+  }
+  return in != negated;
+}
+
+// The obvious exponential matcher, right by construction, for short inputs only.
+bool Reference(std::string_view t, std::string_view p) {
+  if (p.empty()) return t.empty();
+  if (p[0] == '*') {
+    for (std::size_t k = 0; k <= t.size(); ++k)
+      if (Reference(t.substr(k), p.substr(1))) return true;
+    return false;
+  }
+  if (t.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(t[0]);
+  std::size_t width = 1;
+  bool ok;
+  if (p[0] == '?') {
+    ok = true;
+  } else if (p[0] == '#') {
+    ok = c >= '0' && c <= '9';
+  } else if (p[0] == '[' && p.find(']', 1) != std::string_view::npos) {
+    std::size_t close = p.find(']', 1);
+    ok = InList(p.substr(1, close - 1), c);
+    width = close + 1;
+  } else {
+    ok = static_cast<unsigned char>(p[0]) == c;
+  }
+  return ok && Reference(t.substr(1), p.substr(width));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Input: pattern, a NUL, text.
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::size_t split = input.find('\0');
+  if (split == std::string_view::npos) return 0;
+  std::string_view pattern = input.substr(0, split);
+  std::string_view text = input.substr(split + 1);
+  bool fast = clientkit::WildcardMatch(text, pattern);
+  if (pattern.size() <= 12 && text.size() <= 16 && fast != Reference(text, pattern)) std::abort();
+  return 0;
+}

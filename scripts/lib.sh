@@ -1,0 +1,88 @@
+# Shared by scripts/test, scripts/run and the benchmarks: installs what is missing and runs a
+# private Xvfb display and one persistent wineserver, both stopped by process id on exit.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
+WINE_DIR=/usr/lib/wine
+PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 wine64 xvfb xauth imagemagick x11-apps"
+
+log() { printf '== %s\n' "$*" >&2; }
+
+ensure_packages() {
+  local missing=()
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  local SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  log "installing ${missing[*]}"
+  $SUDO apt-get update -qq >/dev/null &&
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null || {
+    echo "Could not install. Run:  apt-get install -y ${missing[*]}" >&2
+    return 1
+  }
+}
+
+STARTED_PIDS=()
+
+stop_started() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -x "$WINE_DIR/wineserver" ]; then
+    "$WINE_DIR/wineserver" -k >/dev/null 2>&1 || true
+  fi
+  for pid in "${STARTED_PIDS[@]}"; do
+    kill "$pid" >/dev/null 2>&1 || true
+  done
+  for pid in "${STARTED_PIDS[@]}"; do
+    wait "$pid" >/dev/null 2>&1 || true
+  done
+  STARTED_PIDS=()
+}
+
+# A display of our own: the first free number from 90 up.
+start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD/xvfb.log" 2>&1 &
+  STARTED_PIDS+=($!)
+  export DISPLAY=":$n"
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    sleep 0.05
+  done
+  echo "Xvfb did not start; see $BUILD/xvfb.log" >&2
+  return 1
+}
+
+# A private Wine prefix in the build tree and one wineserver for the whole run.
+start_wine() {
+  export WINEPREFIX="$BUILD/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEARCH=win64
+  mkdir -p "$WINEPREFIX"
+  "$WINE_DIR/wineserver" -p >"$BUILD/wineserver.log" 2>&1 &
+  STARTED_PIDS+=($!)
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log "making the Wine prefix"
+    "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 || true
+  fi
+}
+
+configure_and_build() {
+  local preset=$1
+  log "configuring and building ($preset)"
+  cmake -S "$ROOT" --preset "$preset" -B "$BUILD/$preset" >"$BUILD/configure-$preset.log" 2>&1 || {
+    cat "$BUILD/configure-$preset.log"
+    return 1
+  }
+  cmake --build "$BUILD/$preset" -j "$(nproc)" >"$BUILD/build-$preset.log" 2>&1 || {
+    grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
+    return 1
+  }
+}

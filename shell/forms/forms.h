@@ -1,0 +1,214 @@
+// Our forms layer on plain Win32: the windows, controls, timers, menus and message boxes the
+// program's four windows are made of. Sizes and positions are in twips, converted to pixels
+// by the screen's DPI; colours are OLE colour values (&H00BBGGRR&, or a system colour index
+// with the top bit set). Every event handler runs on the one UI thread, and no exception
+// leaves a handler into the message loop: a handler that throws is abandoned there.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace forms {
+
+using Colour = std::uint32_t;
+inline constexpr Colour kButtonTextColour = 0x80000012;  // system colour 18
+
+struct Rect {  // twips, relative to the parent's client area
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct Font {
+  std::string face = "MS Sans Serif";
+  double points = 8.25;
+};
+
+// A picture compiled into the exe as a resource (JPEG), decoded by the platform's imaging component.
+struct Picture {
+  int resourceId = 0;
+};
+
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+
+// Anything a control can be placed in.
+class Container {
+ public:
+  virtual ~Container() = default;
+  virtual HWND handle() const = 0;
+};
+
+enum class FrameStyle { FixedDialog, FixedSingle, None };
+enum class Placement { CentredOnScreen, PlatformDefault };
+
+struct FormDesign {
+  std::string caption;
+  FrameStyle frame = FrameStyle::FixedSingle;
+  int clientWidth = 0;  // twips
+  int clientHeight = 0;
+  bool taskbarButton = true;
+  Placement placement = Placement::PlatformDefault;
+  int iconResourceId = 0;  // 0: no icon
+};
+
+class Form : public Container {
+ public:
+  explicit Form(const FormDesign& design);
+  ~Form() override;
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  HWND handle() const override;
+  void Show();
+  void Hide();
+  bool Visible() const;
+  // Runs when the member closes the window with its close box, before it is destroyed.
+  std::function<void()> onClose;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+class Panel3D : public Container {
+ public:
+  Panel3D(Container& parent, Rect rect, Colour background);
+  HWND handle() const override;
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class Button3D {
+ public:
+  Button3D(Container& parent, Rect rect, std::string_view caption, Picture face, Colour captionColour,
+           Font font = {});
+  HWND handle() const;
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+  std::function<void()> onClick;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+class ListBox {
+ public:
+  ListBox(Container& parent, Rect rect, Font font);
+  HWND handle() const;
+  void Append(std::string_view item);
+  int Count() const;
+  std::string Item(int index) const;
+  void Clear();
+  void Select(int index);
+  int Selected() const;  // -1 when nothing is selected
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class Label {
+ public:
+  Label(Container& parent, Rect rect, std::string_view caption, Colour textColour, Font font);
+  HWND handle() const;
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+
+ private:
+  HWND window_ = nullptr;
+};
+
+class TextBox {
+ public:
+  TextBox(Container& parent, Rect rect, int maxLength, Font font);
+  HWND handle() const;
+  std::string Text() const;
+  void SetText(std::string_view text);
+  // Runs for each character typed, before the box takes it; the box takes it all the same.
+  std::function<void(int characterCode)> onKeyPress;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+class Image {
+ public:
+  Image(Container& parent, Rect rect, Picture picture);  // shown at the picture's own size
+  HWND handle() const;
+  std::function<void()> onClick;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+class Timer {
+ public:
+  Timer(Form& owner, int intervalMs, bool enabled, std::function<void()> onTick);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A pop-up menu with submenus, separators ("-") and check marks.
+class Menu {
+ public:
+  struct Item {
+    std::string caption;
+    std::function<void()> onClick;
+    std::vector<Item> submenu;
+    bool checked = false;
+  };
+  class ItemRef {
+   public:
+    bool Checked() const;
+    void SetChecked(bool checked);
+
+   private:
+    friend class Menu;
+    ItemRef(HMENU menu, UINT id) : menu_(menu), id_(id) {}
+    HMENU menu_;
+    UINT id_;
+  };
+
+  Menu(Form& owner, std::vector<Item> items);
+  ~Menu();
+  Menu(const Menu&) = delete;
+  Menu& operator=(const Menu&) = delete;
+  // The item reached by captions from the top, e.g. {"Upchat", "On"}.
+  ItemRef Find(const std::vector<std::string>& path) const;
+  // Opens at the mouse pointer and returns once an item was chosen (its handler has run) or the menu dismissed.
+  void PopUp();
+  HMENU handle() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The application's title, borne by message boxes that have none of their own.
+void SetApplicationTitle(std::string_view title);
+// Modal to the program; returns the button pressed.
+int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title = {});
+// Lets pending window events run once.
+void DoEvents();
+// Runs the message loop until the program quits; returns its exit code.
+int RunMessageLoop();
+
+}  // namespace forms
