@@ -30,7 +30,7 @@ int Win32WindowSystem::MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT
   return ::MessageBoxA(owner, text, caption, type);
 }
 
-void Win32WindowSystem::PumpPendingMessages() {
+void PumpThreadMessages() {
   MSG message;
   while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -42,5 +42,7 @@ void Win32WindowSystem::PumpPendingMessages() {
     ::DispatchMessageA(&message);
   }
 }
+
+void Win32WindowSystem::PumpPendingMessages() { PumpThreadMessages(); }
 
 }  // namespace clientkit

@@ -5,6 +5,9 @@
 
 namespace clientkit {
 
+// Dispatches the thread's pending window events, then returns; a quit is left for the main loop.
+void PumpThreadMessages();
+
 class Win32WindowSystem final : public WindowSystem {
  public:
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;

@@ -1,0 +1,477 @@
+// The kit against the practice client's real windows, on a thread of their own, so every
+// message crosses threads as it crosses processes with the real client.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "client_kit.h"
+#include "counting_window_system.h"
+#include "practice_client.h"
+#include "win32_window_system.h"
+
+using namespace std::string_literals;
+using clientkit::ClientKit;
+using practice::ImCaptionForm;
+using practice::PracticeClient;
+using practice::RecordedMessage;
+
+namespace {
+
+// Answers message boxes without showing them, keeping what they said.
+class BoxRecorder final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  struct Box {
+    std::string text, caption;
+    UINT type;
+  };
+  std::vector<Box> boxes;
+  int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) override {
+    boxes.push_back({text, caption, type});
+    return IDOK;
+  }
+};
+
+class KitTest : public testing::Test {
+ protected:
+  clientkit::Win32WindowSystem win32;
+  BoxRecorder windows{win32};
+  PracticeClient client;
+  ClientKit kit{windows};
+};
+
+// --- Lookups ---
+
+TEST_F(KitTest, FindsTheFrameAndItsMdiArea) {
+  EXPECT_EQ(kit.ClientFrame(), client.Frame());
+  EXPECT_EQ(kit.ClientMdiArea(), client.MdiArea());
+}
+
+TEST(KitWithoutClient, LookupsGiveNoWindowAndActionsDoNothing) {
+  clientkit::Win32WindowSystem win32;
+  BoxRecorder windows{win32};
+  ClientKit kit{windows};
+  EXPECT_EQ(kit.ClientFrame(), nullptr);
+  EXPECT_EQ(kit.ClientMdiArea(), nullptr);
+  EXPECT_EQ(kit.ChildWithCaption(nullptr, ""), nullptr);
+  EXPECT_EQ(kit.ChildWithClass(nullptr, ""), nullptr);
+  EXPECT_EQ(kit.WindowCaption(nullptr), "");
+  EXPECT_EQ(kit.WindowClassName(nullptr), std::string(250, '\0'));
+  EXPECT_EQ(kit.ControlText(nullptr), "");
+  EXPECT_EQ(kit.FindOpenIm(), nullptr);
+  EXPECT_EQ(kit.ImSenderName(), "");
+  EXPECT_EQ(kit.ImMessageText(), "");
+  EXPECT_EQ(kit.ChatRoomWindow(), nullptr);
+  EXPECT_EQ(kit.CurrentScreenName(), "");
+  kit.SetControlText(nullptr, "x");
+  kit.SendCharCode(nullptr, 13);
+  kit.PressWithSpaceKey(nullptr);
+  kit.PressWithMouse(nullptr);
+  kit.SendCloseMessage(nullptr);
+  kit.KillImText(nullptr);
+  kit.PostChatLine("nobody hears this");
+  kit.DismissClientModal();
+  EXPECT_FALSE(kit.RequireSignOn());
+  ASSERT_EQ(windows.boxes.size(), 1u);
+}
+
+TEST_F(KitTest, ChildWithCaptionTakesTheTopmostPassingChildAndIgnoresCase) {
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  HWND first = client.AddChild(parent, "PracticeChild", "OKAY then");
+  HWND second = client.AddChild(parent, "PracticeChild", "ok");
+  HWND grandchildHost = client.AddChild(parent, "PracticeChild", "host");
+  client.AddChild(grandchildHost, "PracticeChild", "Deep Down");
+
+  // Children are stacked in the order they were created: the first is at the top.
+  EXPECT_EQ(kit.ChildWithCaption(parent, "OK"), first);
+  EXPECT_EQ(kit.ChildWithCaption(parent, "ok"), first);
+  EXPECT_EQ(kit.ChildWithCaption(parent, "OK then"), nullptr);
+  EXPECT_EQ(kit.ChildWithCaption(parent, "okay THEN"), first);
+  EXPECT_EQ(kit.ChildWithCaption(parent, "Deep"), nullptr) << "grandchildren are never searched";
+  EXPECT_EQ(kit.ChildWithCaption(parent, ""), first);
+  client.Destroy(first);
+  EXPECT_EQ(kit.ChildWithCaption(parent, "OK"), second);
+  EXPECT_EQ(kit.ChildWithCaption(client.AddTopLevel("PracticeParent", "empty"), ""), nullptr);
+}
+
+TEST_F(KitTest, ChildWithClassMatchesTheNameAsAPrefix) {
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  HWND shortClass = client.AddChild(parent, "_AOL_Ed", "too short");
+  HWND longer = client.AddChild(parent, "_AOL_EditPlus", "longer");
+  HWND capitals = client.AddChild(parent, "_AOL_EDIT", "capitals");
+
+  EXPECT_EQ(kit.ChildWithClass(parent, "_AOL_Edit"), longer);
+  client.Destroy(longer);
+  EXPECT_EQ(kit.ChildWithClass(parent, "_AOL_Edit"), capitals);
+  EXPECT_EQ(kit.ChildWithClass(parent, "_aol_ed"), shortClass);
+  EXPECT_EQ(kit.ChildWithClass(parent, ""), shortClass);
+  EXPECT_EQ(kit.WindowClassName(capitals), "_AOL_EDIT" + std::string(250 - 9, '\0'));
+}
+
+TEST_F(KitTest, ReadsLongCaptionsAndEveryByteValue) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  const std::string longCaption(10000, 'x');
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  HWND window = client.AddChild(parent, "PracticeChild", every);
+  EXPECT_EQ(kit.WindowCaption(window), every);
+  client.SetText(window, longCaption);
+  EXPECT_EQ(kit.WindowCaption(window), longCaption);
+  EXPECT_EQ(kit.ControlText(window), longCaption);
+  EXPECT_EQ(kit.WindowCaption(client.AddChild(parent, "PracticeChild", "")), "");
+}
+
+// Changes a window's text between the length query and the read.
+class TextChanger final : public clientkit::ForwardingWindowSystem {
+ public:
+  TextChanger(WindowSystem& inner, PracticeClient& client, HWND window, std::string replacement)
+      : ForwardingWindowSystem(inner), client_(client), window_(window), replacement_(std::move(replacement)) {}
+  int GetWindowTextLengthA(HWND window) override {
+    int length = ForwardingWindowSystem::GetWindowTextLengthA(window);
+    client_.SetText(window_, replacement_);
+    return length;
+  }
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    if (message == WM_GETTEXTLENGTH) client_.SetText(window_, replacement_);
+    return result;
+  }
+
+ private:
+  PracticeClient& client_;
+  HWND window_;
+  std::string replacement_;
+};
+
+TEST_F(KitTest, ATextThatChangesWhileReadKeepsTheFirstLength) {
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  struct Case {
+    std::string before, after, caption, control;
+  };
+  for (const Case& c : {Case{"abcdef", "xy", "xy\0\0\0\0"s, "xy\0   "s}, Case{"abc", "vwxyz", "vwx", "vwx"}}) {
+    HWND window = client.AddChild(parent, "PracticeChild", c.before);
+    TextChanger changer(win32, client, window, c.after);
+    ClientKit changing(changer);
+    EXPECT_EQ(changing.WindowCaption(window), c.caption);
+    client.SetText(window, c.before);
+    EXPECT_EQ(changing.ControlText(window), c.control);
+  }
+}
+
+// --- Actions, by the messages they send ---
+
+TEST_F(KitTest, ActionsSendTheMessagesOfKeyboardAndMouse) {
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    std::vector<RecordedMessage> expected;
+  };
+  const std::vector<Case> cases = {
+      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, {{WM_SETTEXT, 0, 0, "hi \x8B"}}},
+      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, {{WM_CHAR, 13, 0, ""}}},
+      {"PressWithSpaceKey",
+       [&](HWND w) { kit.PressWithSpaceKey(w); },
+       {{WM_KEYDOWN, VK_SPACE, 0, ""}, {WM_KEYUP, VK_SPACE, 0, ""}}},
+      {"PressWithMouse",
+       [&](HWND w) { kit.PressWithMouse(w); },
+       {{WM_LBUTTONDOWN, 0, 0, ""}, {WM_LBUTTONUP, 0, 0, ""}}},
+      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, {{WM_CLOSE, 0, 0, ""}}},
+  };
+  for (const Case& c : cases) {
+    HWND window = client.AddChild(parent, "PracticeChild", "target");
+    c.act(window);
+    EXPECT_EQ(client.MessagesOf(window), c.expected) << c.name;
+  }
+}
+
+TEST_F(KitTest, ACloseRequestDestroysAChildAndLeavesItsParent) {
+  HWND im = client.DeliverIm("Bob", "hello");
+  kit.KillImText(im);
+  EXPECT_TRUE(IsWindow(im));
+  EXPECT_EQ(kit.ChildWithClass(im, "RICHCNTL"), nullptr);
+  EXPECT_EQ(client.EventsOfKind(practice::kTextDestroyed).size(), 1u);
+}
+
+TEST_F(KitTest, KeepOnTopMakesAWindowTopmost) {
+  HWND own = CreateWindowExA(0, "STATIC", "own", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  kit.KeepOnTop(own);
+  EXPECT_TRUE(GetWindowLongA(own, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  DestroyWindow(own);
+}
+
+// --- Sign-on state and screen name ---
+
+TEST_F(KitTest, SignedOffMeansTheBoxAndFalse) {
+  EXPECT_FALSE(kit.RequireSignOn());
+  ASSERT_EQ(windows.boxes.size(), 1u);
+  EXPECT_EQ(windows.boxes[0].text, "Please sign on before using this feature.");
+  EXPECT_EQ(windows.boxes[0].caption, "Online");
+  EXPECT_EQ(windows.boxes[0].type & (MB_ICONMASK | MB_TYPEMASK), static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+  EXPECT_EQ(kit.CurrentScreenName(), "");
+  HWND welcome = client.SignOn("Bob");
+  EXPECT_EQ(kit.WelcomeWindow(), welcome);
+  EXPECT_TRUE(kit.RequireSignOn());
+  EXPECT_EQ(windows.boxes.size(), 1u);
+}
+
+TEST_F(KitTest, TheScreenNameIsCutFromTheWelcomeCaption) {
+  struct Case {
+    std::string caption, name;
+  };
+  const std::vector<Case> cases = {
+      {"Welcome, Bob!", "Bob"},
+      {"WELCOME, Bob!", "Bob"},
+      {"Welcome, !", ""},
+      {"Welcome, Bob", ""},
+      {"Welcome, Bob! Have fun!", "Bob"},
+      // The buffer holds 199 characters of caption: a "!" at the 199th is found, at the 200th not.
+      {"Welcome, " + std::string(189, 'x') + "!", std::string(189, 'x')},
+      {"Welcome, " + std::string(190, 'x') + "!", ""},
+  };
+  for (const Case& c : cases) {
+    client.SignOnCaption(c.caption);
+    EXPECT_TRUE(kit.RequireSignOn()) << c.caption;
+    EXPECT_EQ(kit.CurrentScreenName(), c.name) << c.caption;
+    client.SignOff();
+  }
+}
+
+TEST_F(KitTest, AFrameWithOneBlankInItsTitleIsSignedOnButHasNoName) {
+  client.SetFrameTitle("America Online");
+  client.SignOn("Bob");
+  EXPECT_TRUE(kit.RequireSignOn());
+  EXPECT_EQ(kit.CurrentScreenName(), "");
+  EXPECT_TRUE(windows.boxes.empty());
+}
+
+// --- Chat room and chat lines ---
+
+TEST_F(KitTest, ARoomNeedsAllThreeDirectChildren) {
+  HWND notRoom = client.AddMdiChild("PracticeRoom", "no list box");
+  client.AddChild(notRoom, "_AOL_Edit", "");
+  client.AddChild(notRoom, "_AOL_View", "");
+  HWND deep = client.AddChild(notRoom, "PracticeChild", "");
+  client.AddChild(deep, "_AOL_Listbox", "");
+  EXPECT_EQ(kit.ChatRoomWindow(), nullptr);
+
+  HWND lower = client.OpenChatRoom("Lower");
+  EXPECT_EQ(kit.ChatRoomWindow(), lower);
+  HWND upper = client.AddMdiChild("PracticeRoom", "Upper");
+  client.AddChild(upper, "_AOL_EditField", "");
+  client.AddChild(upper, "_AOL_View", "");
+  client.AddChild(upper, "_AOL_Listbox", "");
+  EXPECT_EQ(kit.ChatRoomWindow(), upper) << "the room higher in z-order, its edit class merely beginning with _AOL_Edit";
+}
+
+TEST_F(KitTest, PostsLinesAsBytesAndEmptyLinesToo) {
+  client.OpenChatRoom();
+  const std::string prefix = "\x8B\x9B\x97\xF7\x5E\x76\xB4\x29";
+  kit.PostChatLine(prefix + "hello");
+  kit.PostChatLine("");
+  EXPECT_EQ(client.ChatTranscript(), (std::vector<std::string>{prefix + "hello", ""}));
+}
+
+// Posts one more line from inside the first pump, as a timer tick would.
+class NestedPoster final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  ClientKit* kit = nullptr;
+  std::vector<std::string> nested;
+  void PumpPendingMessages() override {
+    ForwardingWindowSystem::PumpPendingMessages();
+    if (nested.empty()) return;
+    auto lines = std::move(nested);
+    nested.clear();
+    for (const auto& line : lines) kit->PostChatLine(line);
+  }
+};
+
+TEST_F(KitTest, ALinePostedDuringAPostWaitsForTheEarlierCarriageReturn) {
+  client.OpenChatRoom();
+  NestedPoster poster(win32);
+  ClientKit posting(poster);
+  poster.kit = &posting;
+  poster.nested = {"inner one", "inner two"};
+  posting.PostChatLine("outer one");
+  posting.PostChatLine("outer two");
+  EXPECT_EQ(client.ChatTranscript(), (std::vector<std::string>{"outer one", "inner one", "inner two", "outer two"}));
+}
+
+TEST_F(KitTest, WithNoRoomALineIsDropped) {
+  kit.PostChatLine("lost");
+  client.OpenChatRoom();
+  EXPECT_TRUE(client.ChatTranscript().empty());
+}
+
+// --- Instant-message windows ---
+
+TEST_F(KitTest, TheArrowFormIsFoundBeforeTheSpacedFormWhateverTheirOrder) {
+  HWND arrow = client.DeliverIm("First", "one");
+  HWND spaced = client.DeliverIm("Second", "two", ImCaptionForm::Spaced);
+  EXPECT_EQ(kit.FindOpenIm(), arrow);
+  EXPECT_EQ(kit.ImSenderName(), "First");
+  EXPECT_EQ(kit.ImMessageText(), "one");
+  client.Destroy(arrow);
+  EXPECT_EQ(kit.FindOpenIm(), spaced);
+  EXPECT_EQ(kit.ImSenderName(), "Second");
+  EXPECT_EQ(kit.ImMessageText(), "two");
+}
+
+TEST_F(KitTest, ReadsSenderAndMessageAsTheCaptionAndTextGiveThem) {
+  struct Case {
+    std::string caption, text, sender, message;
+  };
+  const std::vector<Case> cases = {
+      {">INSTANT MESSAGE FROM: Bob", "Bob: hi", "Bob", "hi"},
+      {"  Instant Message From: Bob", "Bob: hi there", "Bob", "hi there"},
+      {">Instant Message From:", "xy", "", ""},
+      {">Instant Message From:  Bob ", " Bob : a", " Bob ", "a"},
+      {">Instant Message From: Bob", "Bob:", "Bob", ""},
+      {">Instant Message From: Bob", "Bob: ", "Bob", ""},
+      {">Instant Message From: Bob", "Bob: \x01\xFF\x8B", "Bob", "\x01\xFF\x8B"},
+  };
+  for (const Case& c : cases) {
+    HWND im = client.DeliverImRaw(c.caption, c.text);
+    EXPECT_EQ(kit.ImSenderName(), c.sender) << c.caption;
+    EXPECT_EQ(kit.ImMessageText(), c.message) << c.caption;
+    client.Destroy(im);
+  }
+}
+
+TEST_F(KitTest, AnImWithoutTextControlReadsEmptyAndIsNotChanged) {
+  HWND im = client.DeliverImRaw(">Instant Message From: Bob", "", false);
+  EXPECT_EQ(kit.ImMessageText(), "");
+  kit.KillImText(im);
+  EXPECT_TRUE(IsWindow(im));
+  EXPECT_TRUE(client.EventsOfKind(practice::kTextDestroyed).empty());
+}
+
+TEST_F(KitTest, FindingAnImCostsTwoCaptionScansWhenNoneIsOpen) {
+  for (int i = 0; i < 5; ++i) client.AddMdiChild("PracticeChild", "window " + std::to_string(i));
+  clientkit::CountingWindowSystem counting(win32);
+  ClientKit counted(counting);
+  counted.ClientMdiArea();
+  const std::size_t areaLookup = counting.calls();
+  counting.Reset();
+  EXPECT_EQ(counted.FindOpenIm(), nullptr);
+  // Per scan: the MDI area afresh, its first child, and for each of the 5 children a caption
+  // length, a caption read and a step to the next.
+  EXPECT_EQ(counting.calls(), 2 * (areaLookup + 1 + 5 * 3));
+}
+
+// --- Idle bot's modal dismissal ---
+
+TEST_F(KitTest, DismissesStrayModalsButNotTheExemptOnes) {
+  struct Case {
+    std::string child;
+    bool pressed;
+  };
+  const std::vector<Case> cases = {{"Favorite Places", false}, {"favorite places and more", false},
+                                   {"File Transfer - 10%", false}, {"File Transfer ", false},
+                                   {"File Transfer", true},       {"Keyword", true}};
+  for (const Case& c : cases) {
+    client.ClearEvents();
+    HWND modal = client.RaiseModal("Some Modal", {c.child});
+    kit.DismissClientModal();
+    EXPECT_EQ(client.EventsOfKind(practice::kPressed).size(), c.pressed ? 1u : 0u) << c.child;
+    EXPECT_EQ(IsWindow(modal) != 0, !c.pressed) << c.child;
+    if (IsWindow(modal)) client.Destroy(modal);
+  }
+  HWND buttonless = client.RaiseModal("No buttons", {"Keyword"}, 0);
+  kit.DismissClientModal();
+  EXPECT_TRUE(IsWindow(buttonless));
+}
+
+// --- Sending instant messages ---
+
+// Drops the client's menu commands, as a client whose menu lacks the item would.
+class MenuCommandSwallower final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COMMAND) return 0;
+    return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+  }
+};
+
+TEST_F(KitTest, RunsTheFirstMenuItemContainingTheText) {
+  HWND frame = client.Frame();
+  kit.RunMenuCommandByText(frame, "send an INSTANT message");
+  ASSERT_EQ(client.EventsOfKind(practice::kMenuCommand).size(), 1u);
+  EXPECT_NE(kit.ChildWithCaption(client.MdiArea(), "Send Instant Message"), nullptr);
+
+  client.ClearEvents();
+  kit.RunMenuCommandByText(frame, "no such item anywhere");
+  ASSERT_EQ(client.EventsOfKind(practice::kMenuCommand).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kMenuCommand)[0].detail, "0");
+
+  client.ClearEvents();
+  kit.RunMenuCommandByText(frame, "");
+  HMENU first = GetSubMenu(GetMenu(frame), 0);
+  ASSERT_EQ(client.EventsOfKind(practice::kMenuCommand).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kMenuCommand)[0].detail, std::to_string(GetMenuItemID(first, 0)));
+}
+
+TEST_F(KitTest, SendsAnImThroughTheSendWindowAndClosesIt) {
+  kit.SendInstantMessage("$im_off", "This anti kicks ass!");
+  const auto sent = client.EventsOfKind(practice::kImSent);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].detail, "$im_off\tThis anti kicks ass!");
+  EXPECT_EQ(kit.ChildWithCaption(client.MdiArea(), "Send Instant Message"), nullptr);
+  kit.AwaitClientNoticeOk();
+  EXPECT_EQ(client.EventsOfKind(practice::kPressed).size(), 1u);
+  EXPECT_EQ(FindWindowA("#32770", "America Online"), nullptr);
+}
+
+TEST_F(KitTest, ASendWindowOpenedByHandIsFilledAndSent) {
+  client.OpenSendImWindow();
+  MenuCommandSwallower swallower(win32);
+  ClientKit byHand(swallower);
+  byHand.SendInstantMessage("Bob", "hi");
+  ASSERT_EQ(client.EventsOfKind(practice::kImSent).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kImSent)[0].detail, "Bob\thi");
+}
+
+TEST_F(KitTest, ASendWindowWithTooFewIconsIsClosedUnsent) {
+  HWND window = client.AddMdiChild("PracticeSendIm", "Send Instant Message");
+  client.AddChild(window, "_AOL_Edit", "");
+  client.AddChild(window, "RICHCNTL", "");
+  std::vector<HWND> icons;
+  for (int i = 0; i < 9; ++i) icons.push_back(client.AddChild(window, "_AOL_Icon", "icon"));
+  MenuCommandSwallower swallower(win32);
+  ClientKit byHand(swallower);
+  byHand.SendInstantMessage("Bob", "hi");
+  for (HWND icon : icons) EXPECT_TRUE(client.MessagesOf(icon).empty());
+  EXPECT_EQ(client.MessagesOf(window), (std::vector<RecordedMessage>{{WM_CLOSE, 0, 0, ""}}));
+}
+
+TEST_F(KitTest, WaitsEndByTheirTimeOutOrCancelAndDoNothingMore) {
+  MenuCommandSwallower swallower(win32);
+  ClientKit impatient(swallower, clientkit::WaitBounds{std::chrono::milliseconds(200), nullptr});
+  impatient.SendInstantMessage("Bob", "hi");
+  impatient.AwaitClientNoticeOk();
+  EXPECT_TRUE(client.EventsOfKind(practice::kImSent).empty());
+
+  std::atomic<bool> cancel{true};
+  ClientKit cancelled(swallower, clientkit::WaitBounds{std::chrono::hours(1), &cancel});
+  cancelled.SendInstantMessage("Bob", "hi");
+  cancelled.AwaitClientNoticeOk();
+  EXPECT_TRUE(client.EventsOfKind(practice::kPressed).empty());
+}
+
+TEST_F(KitTest, ANoticeWithoutOkEndsTheWaitAndStays) {
+  HWND notice = client.RaiseNotice();
+  client.Destroy(kit.ChildWithCaption(notice, "OK"));
+  kit.AwaitClientNoticeOk();
+  EXPECT_TRUE(IsWindow(notice));
+  HWND real = client.RaiseNotice();
+  client.Destroy(notice);
+  kit.AwaitClientNoticeOk();
+  EXPECT_FALSE(IsWindow(real));
+  EXPECT_EQ(client.EventsOfKind(practice::kPressed).size(), 1u);
+}
+
+}  // namespace
