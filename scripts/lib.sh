@@ -51,6 +51,7 @@ start_xvfb() {
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD/xvfb.log" 2>&1 &
   STARTED_PIDS+=($!)
   export DISPLAY=":$n"
+  PRIVATE_DISPLAY=1
   for _ in $(seq 1 100); do
     [ -e "/tmp/.X11-unix/X$n" ] && return 0
     sleep 0.05
@@ -72,6 +73,12 @@ start_wine() {
     log "making the Wine prefix"
     "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 || true
   fi
+  # No window manager runs on a private display, and Wine would wait two seconds for one on
+  # every top-level window it hides; with a person's display the manager is there.
+  local managed=Y
+  [ -n "${PRIVATE_DISPLAY:-}" ] && managed=N
+  # This also makes the first, slow process start after the server's start ours, not a test's.
+  "$WINE_DIR/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
 }
 
 configure_and_build() {
