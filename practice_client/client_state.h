@@ -1,0 +1,172 @@
+// The practice client's inner workings: what it knows of each of its windows, and the state
+// shared between its UI thread and the threads that call it.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "practice_client.h"
+
+namespace practice::detail {
+
+// What a window does beyond recording its messages.
+enum class Role {
+  Calls,      // the hidden window that runs calls from other threads
+  Frame,      // "AOL Frame25"
+  MdiChild,   // an MDI child with no behaviour of its own (welcome window, added windows)
+  Im,         // an IM window
+  ChatRoom,   // a chat-room window
+  SendIm,     // the Send IM window
+  TopLevel,   // a top-level window with no behaviour of its own
+  Modal,      // "_AOL_Modal", "_AOL_Palette" and the notice dialog
+  Control,    // a child that only holds its text
+  Label,      // a static text
+  ImText,     // an IM's "RICHCNTL": its destruction is an event
+  ChatEdit,   // a chat room's "_AOL_Edit": character 13 sends its text
+  Button,     // a press is recorded
+  Dismisser,  // a press is recorded and destroys the window the button belongs to
+  SendIcon,   // a press sends the IM of its Send IM window
+};
+
+class State;
+
+struct ClientWindow {
+  State* state = nullptr;
+  Role role = Role::Control;
+  HWND hwnd = nullptr;
+  std::string className;
+  ClientWindow* owner = nullptr;  // what a button acts on; a text's IM; a chat edit's room
+  bool ready = false;             // creation is over: showing and hiding are recorded from now on
+  bool visible = false;           // as last recorded
+  bool dying = false;             // WM_DESTROY seen: its children do not die on their own
+  bool gone = false;              // WM_NCDESTROY seen: the handle may name another window now
+  bool keyDown = false;           // the first half of a press
+  bool buttonDown = false;
+  HWND view = nullptr;       // a chat room's view
+  HWND recipient = nullptr;  // a Send IM window's fields
+  HWND message = nullptr;
+};
+
+class State {
+ public:
+  explicit State(std::string_view frameTitle);
+  ~State();  // destroys every window and ends the UI thread
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  // Runs fn on the UI thread and returns when it is done; an exception comes back to the caller.
+  void Run(const std::function<void()>& fn);
+  template <typename Result, typename Fn>
+  Result Call(Fn fn) {
+    Result result{};
+    Run([&] { result = fn(); });
+    return result;
+  }
+
+  DWORD threadId() const { return threadId_; }
+  HWND frame() const { return frame_; }
+  HWND mdiArea() const { return mdiArea_; }
+
+  // The client's windows, created and changed on the UI thread.
+  HWND SignOn(std::string_view caption);
+  void SignOff();
+  HWND OpenChatRoom(std::string_view name);
+  void CloseChatRoom();
+  HWND DeliverIm(std::string_view caption, std::string_view controlText, bool hasText);
+  HWND OpenSendIm();
+  HWND RaiseIdlePrompt();
+  HWND RaiseModal(std::string_view title, const std::vector<std::string>& childCaptions, int buttonCount);
+  HWND RaiseNotice(std::string_view text);
+  HWND AddChild(HWND parent, std::string_view className, std::string_view caption);
+  HWND AddMdiChild(std::string_view className, std::string_view caption);
+  HWND AddTopLevel(std::string_view className, std::string_view title);
+  void Destroy(HWND window);
+  void SetTextQuietly(HWND window, std::string_view text);
+
+  // What happened; any thread.
+  void AddEvent(std::string_view kind, std::string detail, HWND window);
+  std::vector<ClientEvent> Events() const;
+  void ClearEvents();
+  bool WaitForEvents(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count) const;
+  std::vector<RecordedMessage> MessagesOf(HWND window) const;
+  std::vector<std::string> Transcript() const;
+  void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
+
+  // The window procedures' side, on the UI thread.
+  void Bind(ClientWindow& window, HWND hwnd);
+  void Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR HandleDialog(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMdiArea(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  using AddChildren = std::function<void(ClientWindow&)>;
+
+  void ThreadMain(std::string frameTitle, std::promise<void>& started);
+  void CreateFrame(std::string_view title);
+  void DestroyEverything();
+  ClientWindow& NewWindow(Role role, std::string_view className);
+  HWND CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT place, HWND parent, HMENU menu,
+                   void* createParams);
+  HWND CreateMdiChild(Role role, std::string_view className, std::string_view caption, SIZE size,
+                      const AddChildren& addChildren);
+  HWND CreateTopLevel(Role role, std::string_view className, std::string_view title, HWND owner, SIZE size,
+                      const AddChildren& addChildren);
+  ClientWindow& CreateChild(Role role, HWND parent, std::string_view className, std::string_view text, RECT place);
+  void UseClass(std::string_view className);
+  ClientWindow* Find(HWND hwnd) const;
+  bool IsMdiChild(const ClientWindow& window) const;
+  bool IsTopLevel(const ClientWindow& window) const;
+
+  void Observe(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Default(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCreateFrame(HWND frame);
+  void OnClose(ClientWindow& window);
+  void OnDestroy(ClientWindow& window);
+  void OnFinalDestroy(ClientWindow& window);
+  void OnVisibility(ClientWindow& window, bool visible);
+  void OnMinimised(ClientWindow& window);
+  void OnMenuCommand(WPARAM wParam);
+  void OnChatChar(ClientWindow& edit, WPARAM code);
+  void OnPressHalf(ClientWindow& button, UINT message, WPARAM wParam);
+  void Press(ClientWindow& button);
+  void SendImOf(ClientWindow& sendWindow);
+  void ShowInView(ClientWindow& room, const std::string& line);
+  void Paint(ClientWindow& window);
+
+  std::thread thread_;
+  DWORD threadId_ = 0;
+  HWND calls_ = nullptr;
+  HWND frame_ = nullptr;
+  HWND mdiArea_ = nullptr;
+  WNDPROC mdiAreaProc_ = nullptr;  // the system's, under our recording one
+  HWND welcome_ = nullptr;
+  std::vector<HWND> chatRooms_;
+  // Kept to the end, so that a message arriving late never finds a freed window.
+  std::vector<std::unique_ptr<ClientWindow>> windows_;
+  std::unordered_map<HWND, ClientWindow*> byHandle_;
+  std::set<std::string> classesUsed_;  // upper-case names, released at the end
+  bool quiet_ = false;                 // the client's own text changes are not the program's messages
+  bool closing_ = false;
+  std::atomic<bool> answerImSwitch_{true};
+
+  mutable std::mutex mutex_;
+  std::vector<ClientEvent> events_;
+  std::unordered_map<HWND, std::vector<RecordedMessage>> messages_;
+  std::vector<std::string> transcript_;
+  HANDLE eventAdded_ = nullptr;
+};
+
+}  // namespace practice::detail

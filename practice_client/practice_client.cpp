@@ -1,0 +1,126 @@
+// The public face of the practice client: each call runs on the client's UI thread.
+#include "practice_client.h"
+
+#include <algorithm>
+
+#include "client_state.h"
+
+namespace practice {
+
+// The header names the state without showing it; it is the client's inner state.
+struct PracticeClient::State : detail::State {
+  using detail::State::State;
+};
+
+PracticeClient::PracticeClient(std::string_view frameTitle) : state_(std::make_unique<State>(frameTitle)) {}
+
+PracticeClient::~PracticeClient() = default;
+
+HWND PracticeClient::Frame() const { return state_->frame(); }
+
+HWND PracticeClient::MdiArea() const { return state_->mdiArea(); }
+
+void PracticeClient::SetFrameTitle(std::string_view title) {
+  state_->Run([&] { state_->SetTextQuietly(state_->frame(), title); });
+}
+
+HWND PracticeClient::SignOn(std::string_view screenName) {
+  return SignOnCaption("Welcome, " + std::string(screenName) + "!");
+}
+
+HWND PracticeClient::SignOnCaption(std::string_view welcomeCaption) {
+  return state_->Call<HWND>([&] { return state_->SignOn(welcomeCaption); });
+}
+
+void PracticeClient::SignOff() {
+  state_->Run([&] { state_->SignOff(); });
+}
+
+HWND PracticeClient::OpenChatRoom(std::string_view name) {
+  return state_->Call<HWND>([&] { return state_->OpenChatRoom(name); });
+}
+
+void PracticeClient::CloseChatRoom() {
+  state_->Run([&] { state_->CloseChatRoom(); });
+}
+
+std::vector<std::string> PracticeClient::ChatTranscript() const { return state_->Transcript(); }
+
+HWND PracticeClient::DeliverIm(std::string_view sender, std::string_view message, ImCaptionForm form) {
+  const std::string caption =
+      (form == ImCaptionForm::Arrow ? ">Instant Message From: " : "  Instant Message From: ") + std::string(sender);
+  return DeliverImRaw(caption, std::string(sender) + ": " + std::string(message));
+}
+
+HWND PracticeClient::DeliverImRaw(std::string_view caption, std::string_view controlText, bool hasText) {
+  return state_->Call<HWND>([&] { return state_->DeliverIm(caption, controlText, hasText); });
+}
+
+HWND PracticeClient::OpenSendImWindow() {
+  return state_->Call<HWND>([&] { return state_->OpenSendIm(); });
+}
+
+void PracticeClient::SetAnswerImSwitch(bool answer) { state_->SetAnswerImSwitch(answer); }
+
+HWND PracticeClient::RaiseIdlePrompt() {
+  return state_->Call<HWND>([&] { return state_->RaiseIdlePrompt(); });
+}
+
+HWND PracticeClient::RaiseModal(std::string_view title, const std::vector<std::string>& childCaptions,
+                                int buttonCount) {
+  return state_->Call<HWND>([&] { return state_->RaiseModal(title, childCaptions, buttonCount); });
+}
+
+HWND PracticeClient::RaiseNotice() {
+  return state_->Call<HWND>([&] { return state_->RaiseNotice("Your request has been processed."); });
+}
+
+HWND PracticeClient::AddChild(HWND parent, std::string_view className, std::string_view caption) {
+  return state_->Call<HWND>([&] { return state_->AddChild(parent, className, caption); });
+}
+
+HWND PracticeClient::AddMdiChild(std::string_view className, std::string_view caption) {
+  return state_->Call<HWND>([&] { return state_->AddMdiChild(className, caption); });
+}
+
+HWND PracticeClient::AddTopLevel(std::string_view className, std::string_view title) {
+  return state_->Call<HWND>([&] { return state_->AddTopLevel(className, title); });
+}
+
+void PracticeClient::Destroy(HWND window) {
+  state_->Run([&] { state_->Destroy(window); });
+}
+
+void PracticeClient::SetText(HWND window, std::string_view text) {
+  state_->Run([&] { state_->SetTextQuietly(window, text); });
+}
+
+void PracticeClient::RunOnClientThread(const std::function<void()>& fn) { state_->Run(fn); }
+
+std::vector<ClientEvent> PracticeClient::Events() const { return state_->Events(); }
+
+std::vector<ClientEvent> PracticeClient::EventsOfKind(std::string_view kind) const {
+  std::vector<ClientEvent> events = state_->Events();
+  std::erase_if(events, [&](const ClientEvent& event) { return event.kind != kind; });
+  return events;
+}
+
+void PracticeClient::ClearEvents() { state_->ClearEvents(); }
+
+bool PracticeClient::WaitForEvent(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count) const {
+  return state_->WaitForEvents(kind, timeout, count);
+}
+
+std::vector<RecordedMessage> PracticeClient::MessagesOf(HWND window) const { return state_->MessagesOf(window); }
+
+std::int64_t PracticeClient::NowMicros() {
+  LARGE_INTEGER frequency, counter;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart / frequency.QuadPart * 1'000'000 +
+         counter.QuadPart % frequency.QuadPart * 1'000'000 / frequency.QuadPart;
+}
+
+DWORD PracticeClient::ThreadId() const { return state_->threadId(); }
+
+}  // namespace practice

@@ -1,0 +1,409 @@
+// The practice client's windows driven from another thread with plain user32 calls, as the
+// program drives the real client from another process.
+#include "practice_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using practice::ClientEvent;
+using practice::ImCaptionForm;
+using practice::PracticeClient;
+using practice::RecordedMessage;
+
+namespace {
+
+std::string ClassOf(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+std::string CaptionOf(HWND window) {
+  std::string caption(static_cast<std::size_t>(GetWindowTextLengthA(window)), '\0');
+  GetWindowTextA(window, caption.data(), static_cast<int>(caption.size()) + 1);
+  return caption;
+}
+
+// A control's text read by messages, as the program reads the IM text.
+std::string ControlTextOf(HWND control) {
+  const auto length = static_cast<std::size_t>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+  std::string text(length, '\0');
+  SendMessageA(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
+  return text;
+}
+
+void SetControlText(HWND control, const std::string& text) {
+  SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+std::vector<std::string> ClassesOf(const std::vector<HWND>& windows) {
+  std::vector<std::string> classes;
+  for (HWND window : windows) classes.push_back(ClassOf(window));
+  return classes;
+}
+
+HWND ChildCaptioned(HWND parent, const std::string& caption) {
+  for (HWND child : ChildrenOf(parent))
+    if (CaptionOf(child) == caption) return child;
+  return nullptr;
+}
+
+void PressWithSpaceKey(HWND button) {
+  SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(button, WM_KEYUP, VK_SPACE, 0);
+}
+
+void PressWithMouse(HWND button) {
+  SendMessageA(button, WM_LBUTTONDOWN, 0, 0);
+  SendMessageA(button, WM_LBUTTONUP, 0, 0);
+}
+
+// The notice comes a moment after the send; this polls for it a while.
+HWND AwaitNotice(DWORD milliseconds) {
+  for (DWORD waited = 0; waited < milliseconds; waited += 5) {
+    if (HWND notice = FindWindowA("#32770", "America Online")) return notice;
+    Sleep(5);
+  }
+  return nullptr;
+}
+
+std::string EveryByte() {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+class ClientTest : public testing::Test {
+ protected:
+  // The kinds of the events so far, leaving out the frame's focus: the window manager gives it
+  // back the focus whenever one of the client's windows that it owns goes away.
+  std::vector<std::string> Kinds() const {
+    std::vector<std::string> kinds;
+    for (const ClientEvent& event : client.Events())
+      if (event.kind != practice::kFocus) kinds.push_back(event.kind);
+    return kinds;
+  }
+
+  PracticeClient client;
+};
+
+TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
+  EXPECT_EQ(FindWindowA("aol frame25", "America  Online"), client.Frame());
+  EXPECT_EQ(ClassOf(client.MdiArea()), "MDIClient");
+  EXPECT_EQ(GetParent(client.MdiArea()), client.Frame());
+  EXPECT_TRUE(ChildrenOf(client.MdiArea()).empty());
+
+  HMENU bar = GetMenu(client.Frame());
+  ASSERT_GE(GetMenuItemCount(bar), 4);
+  UINT sendCommand = 0;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    for (int j = 0; j < GetMenuItemCount(GetSubMenu(bar, i)); ++j) {
+      char text[100] = {};
+      const UINT id = GetMenuItemID(GetSubMenu(bar, i), j);
+      GetMenuStringA(GetSubMenu(bar, i), id, text, sizeof text, MF_BYCOMMAND);
+      if (std::string(text).find("Send an Instant Message") != std::string::npos) sendCommand = id;
+    }
+  ASSERT_NE(sendCommand, 0u);
+
+  SendMessageA(client.Frame(), WM_COMMAND, 0, 0);
+  EXPECT_TRUE(ChildrenOf(client.MdiArea()).empty()) << "no item has identifier 0";
+  SendMessageA(client.Frame(), WM_COMMAND, sendCommand, 0);
+  const std::vector<HWND> windows = ChildrenOf(client.MdiArea());
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(CaptionOf(windows[0]), "Send Instant Message");
+
+  const auto commands = client.EventsOfKind(practice::kMenuCommand);
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].detail, "0");
+  EXPECT_EQ(commands[1].detail, std::to_string(sendCommand));
+  EXPECT_EQ(client.MessagesOf(client.Frame()),
+            (std::vector<RecordedMessage>{{WM_COMMAND, 0, 0, ""}, {WM_COMMAND, sendCommand, 0, ""}}));
+}
+
+TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
+  HWND room = client.OpenChatRoom("Town Square");
+  const std::vector<HWND> children = ChildrenOf(room);
+  ASSERT_EQ(ClassesOf(children), (std::vector<std::string>{"_AOL_Edit", "_AOL_View", "_AOL_Listbox"}));
+  HWND edit = children[0];
+  HWND view = children[1];
+
+  const std::string line = "\x8B\x9B hello " + EveryByte();
+  SetControlText(edit, line);
+  EXPECT_TRUE(client.ChatTranscript().empty()) << "only the carriage return sends";
+  SendMessageA(edit, WM_CHAR, 13, 0);
+  EXPECT_EQ(ControlTextOf(edit), "");
+  SetControlText(edit, "");
+  SendMessageA(edit, WM_CHAR, 13, 0);
+
+  EXPECT_EQ(client.ChatTranscript(), (std::vector<std::string>{line, ""}));
+  const auto lines = client.EventsOfKind(practice::kChatLine);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].detail, line);
+  EXPECT_EQ(lines[0].window, room);
+  EXPECT_NE(ControlTextOf(view).find(line), std::string::npos);
+  EXPECT_EQ(client.MessagesOf(edit),
+            (std::vector<RecordedMessage>{
+                {WM_SETTEXT, 0, 0, line}, {WM_CHAR, 13, 0, ""}, {WM_SETTEXT, 0, 0, ""}, {WM_CHAR, 13, 0, ""}}));
+}
+
+TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
+  HWND im = client.DeliverIm("Bob", "hi there");
+  const std::string caption = ">Instant Message From: Bob";
+  EXPECT_EQ(CaptionOf(im), caption);
+  EXPECT_EQ(GetParent(im), client.MdiArea());
+  const std::vector<HWND> children = ChildrenOf(im);
+  ASSERT_EQ(ClassesOf(children), std::vector<std::string>{"RICHCNTL"});
+  HWND text = children[0];
+  EXPECT_EQ(ControlTextOf(text), "Bob: hi there");
+  ASSERT_EQ(client.EventsOfKind(practice::kImOpened).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kImOpened)[0].detail, caption);
+
+  const std::int64_t before = PracticeClient::NowMicros();
+  SendMessageA(text, WM_CLOSE, 0, 0);
+  const std::int64_t after = PracticeClient::NowMicros();
+  EXPECT_FALSE(IsWindow(text));
+  EXPECT_TRUE(IsWindow(im));
+  const auto destroyed = client.EventsOfKind(practice::kTextDestroyed);
+  ASSERT_EQ(destroyed.size(), 1u);
+  EXPECT_EQ(destroyed[0].detail, caption);
+  EXPECT_GE(destroyed[0].micros, before);
+  EXPECT_LE(destroyed[0].micros, after);
+
+  ShowWindow(im, SW_SHOWMINIMIZED);
+  EXPECT_TRUE(IsIconic(im));
+  SendMessageA(im, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(im));
+  EXPECT_EQ(Kinds(), (std::vector<std::string>{practice::kImOpened, practice::kTextDestroyed, practice::kMinimised,
+                                               practice::kClosed}));
+  EXPECT_EQ(client.EventsOfKind(practice::kClosed)[0].detail, caption);
+}
+
+TEST_F(ClientTest, ClosingAnImIsNoDeathOfItsTextAlone) {
+  HWND im = client.DeliverIm("Amy", "yo", ImCaptionForm::Spaced);
+  EXPECT_EQ(CaptionOf(im), "  Instant Message From: Amy");
+  SendMessageA(im, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(im));
+  EXPECT_TRUE(client.EventsOfKind(practice::kTextDestroyed).empty());
+  EXPECT_EQ(client.EventsOfKind(practice::kClosed).size(), 1u);
+}
+
+TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
+  HWND im = client.DeliverImRaw(">Instant Message From: " + EveryByte(), EveryByte());
+  HWND text = GetWindow(im, GW_CHILD);
+  EXPECT_EQ(CaptionOf(im), ">Instant Message From: " + EveryByte());
+  EXPECT_EQ(ControlTextOf(text), EveryByte());
+
+  std::string megabytes(3 << 20, 'm');
+  megabytes.back() = '\xFF';
+  SetControlText(text, megabytes);
+  EXPECT_EQ(ControlTextOf(text), megabytes);
+  HWND delivered = client.DeliverImRaw(">Instant Message From: Big", megabytes);
+  EXPECT_EQ(ControlTextOf(GetWindow(delivered, GW_CHILD)), megabytes);
+  client.SetText(delivered, megabytes);
+  EXPECT_EQ(CaptionOf(delivered), megabytes);
+}
+
+TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
+  HWND first = client.DeliverIm("First", "one");
+  HWND welcome = client.SignOn("Bob");
+  HWND second = client.DeliverIm("Second", "two");
+  EXPECT_EQ(ChildrenOf(client.MdiArea()), (std::vector<HWND>{second, welcome, first}));
+  EXPECT_EQ(CaptionOf(welcome), "Welcome, Bob!");
+  ShowWindow(second, SW_SHOWMINIMIZED);
+  EXPECT_EQ(ChildrenOf(client.MdiArea()), (std::vector<HWND>{welcome, second, first}));
+
+  client.SignOff();
+  EXPECT_FALSE(IsWindow(welcome));
+  HWND again = client.SignOnCaption("WELCOME, Amy!");
+  EXPECT_EQ(CaptionOf(again), "WELCOME, Amy!");
+  EXPECT_EQ(GetWindow(client.MdiArea(), GW_CHILD), again);
+}
+
+TEST_F(ClientTest, TheTenthIconSendsTheImAndNoOtherPressDoes) {
+  HWND window = client.OpenSendImWindow();
+  const std::vector<HWND> children = ChildrenOf(window);
+  std::vector<std::string> expected = {"_AOL_Edit", "RICHCNTL"};
+  expected.resize(12, "_AOL_Icon");
+  ASSERT_EQ(ClassesOf(children), expected);
+  SetControlText(children[0], "Bob");
+  SetControlText(children[1], "hi \x93there\x94");
+
+  PressWithMouse(children[10]);
+  SendMessageA(children[11], WM_LBUTTONUP, 0, 0);
+  SendMessageA(children[11], WM_LBUTTONDOWN, 0, 0);
+  SendMessageA(children[10], WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(client.EventsOfKind(practice::kImSent).empty()) << "a press is down and up on the same control";
+  EXPECT_EQ(client.EventsOfKind(practice::kPressed).size(), 1u) << "the ninth icon is a button of its own";
+
+  SendMessageA(children[11], WM_LBUTTONUP, 0, 0);
+  const auto sent = client.EventsOfKind(practice::kImSent);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].detail, "Bob\thi \x93there\x94");
+  EXPECT_EQ(sent[0].window, window);
+
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  ASSERT_EQ(client.EventsOfKind(practice::kClosed).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kClosed)[0].detail, "Send Instant Message");
+  EXPECT_EQ(AwaitNotice(100), nullptr) << "an IM to a member gets no notice";
+}
+
+TEST_F(ClientTest, AnImSwitchCommandIsAnsweredByTheNoticeWhoseOkDismissesIt) {
+  for (const char* command : {"$im_off", "$im_on", "$IM_Off"}) {
+    client.ClearEvents();
+    HWND window = client.OpenSendImWindow();
+    const std::vector<HWND> children = ChildrenOf(window);
+    SetControlText(children[0], command);
+    SetControlText(children[1], "This anti kicks ass!");
+    PressWithMouse(children[11]);
+
+    HWND notice = AwaitNotice(2000);
+    ASSERT_NE(notice, nullptr) << command;
+    EXPECT_EQ(ClassOf(notice), "#32770");
+    EXPECT_EQ(GetWindowThreadProcessId(notice, nullptr), client.ThreadId());
+    HWND ok = ChildCaptioned(notice, "OK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NE(GetWindow(notice, GW_CHILD), ok) << "a text stands above the button";
+    SendMessageA(ok, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_TRUE(IsWindow(notice));
+    SendMessageA(ok, WM_LBUTTONUP, 0, 0);
+    EXPECT_FALSE(IsWindow(notice)) << command;
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{practice::kImSent, practice::kPressed})) << command;
+    client.Destroy(window);
+  }
+
+  client.SetAnswerImSwitch(false);
+  HWND window = client.OpenSendImWindow();
+  SetControlText(GetWindow(window, GW_CHILD), "$im_off");
+  PressWithMouse(ChildrenOf(window)[11]);
+  EXPECT_EQ(AwaitNotice(200), nullptr);
+}
+
+TEST_F(ClientTest, TheNoticeClosesOnRequestLikeAnyWindow) {
+  HWND notice = client.RaiseNotice();
+  EXPECT_EQ(FindWindowA("#32770", "America Online"), notice);
+  SendMessageA(notice, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(notice));
+  EXPECT_EQ(client.EventsOfKind(practice::kClosed).size(), 1u);
+  EXPECT_TRUE(client.EventsOfKind(practice::kPressed).empty());
+}
+
+TEST_F(ClientTest, TheIdlePromptGoesOnASpaceKeyPressOfItsOk) {
+  HWND prompt = client.RaiseIdlePrompt();
+  EXPECT_EQ(FindWindowA("_AOL_Palette", "America Online Timer"), prompt);
+  HWND ok = ChildCaptioned(prompt, "OK");
+  ASSERT_NE(ok, nullptr);
+  SendMessageA(ok, WM_KEYUP, VK_SPACE, 0);
+  SendMessageA(ok, WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageA(ok, WM_KEYUP, VK_RETURN, 0);
+  EXPECT_TRUE(IsWindow(prompt)) << "only both halves of a space-key press count";
+  PressWithSpaceKey(ok);
+  EXPECT_FALSE(IsWindow(prompt));
+  const auto pressed = client.EventsOfKind(practice::kPressed);
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0].detail, "OK");
+}
+
+TEST_F(ClientTest, AModalHidesAndShowsAndGoesOnItsFirstButton) {
+  HWND modal = client.RaiseModal("File Transfer", {"File Transfer - 50%", "Time left: 2 minutes"}, 2);
+  EXPECT_EQ(FindWindowA("_AOL_MODAL", nullptr), modal);
+  EXPECT_EQ(CaptionOf(modal), "File Transfer");
+  const std::vector<HWND> children = ChildrenOf(modal);
+  ASSERT_EQ(children.size(), 4u);
+  EXPECT_EQ(CaptionOf(children[0]), "File Transfer - 50%");
+  EXPECT_EQ(ClassOf(children[2]), "_AOL_Button");
+  EXPECT_EQ(ClassOf(children[3]), "_AOL_Button");
+
+  ShowWindow(modal, SW_SHOWMINIMIZED);
+  ShowWindow(modal, SW_HIDE);
+  EXPECT_FALSE(IsWindowVisible(modal));
+  ShowWindow(modal, SW_SHOWNORMAL);
+  ShowWindow(modal, SW_SHOW);
+  EXPECT_TRUE(IsWindowVisible(modal));
+  EXPECT_FALSE(IsIconic(modal));
+  EXPECT_EQ(client.EventsOfKind(practice::kHidden).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kShown).size(), 1u);
+  EXPECT_EQ(client.EventsOfKind(practice::kShown)[0].window, modal);
+
+  PressWithSpaceKey(children[3]);
+  EXPECT_TRUE(IsWindow(modal)) << "only the first button dismisses";
+  PressWithSpaceKey(children[2]);
+  EXPECT_FALSE(IsWindow(modal));
+  const auto pressed = client.EventsOfKind(practice::kPressed);
+  ASSERT_EQ(pressed.size(), 2u);
+  EXPECT_EQ(pressed[0].detail, "Cancel");
+  EXPECT_EQ(pressed[1].detail, "OK");
+}
+
+TEST_F(ClientTest, RecordsTheProgramsMessagesInOrderAndNothingElse) {
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  HWND window = client.AddChild(parent, "PracticeChild", "before");
+  client.SetText(window, "the client's own change");
+  char buffer[64];
+  SetControlText(window, "set \x8B");
+  SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+  SendMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+  SendMessageA(window, WM_KEYUP, VK_SPACE, 0);
+  SendMessageA(window, WM_LBUTTONDOWN, 0, 0);
+  SendMessageA(window, WM_LBUTTONUP, 0, 0);
+  SendMessageA(window, WM_CHAR, 13, 0);
+  SendMessageA(window, WM_COMMAND, 7, 0);
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindow(parent));
+  EXPECT_EQ(client.MessagesOf(window), (std::vector<RecordedMessage>{{WM_SETTEXT, 0, 0, "set \x8B"},
+                                                                     {WM_KEYDOWN, VK_SPACE, 0, ""},
+                                                                     {WM_KEYUP, VK_SPACE, 0, ""},
+                                                                     {WM_LBUTTONDOWN, 0, 0, ""},
+                                                                     {WM_LBUTTONUP, 0, 0, ""},
+                                                                     {WM_CHAR, 13, 0, ""},
+                                                                     {WM_COMMAND, 7, 0, ""},
+                                                                     {WM_CLOSE, 0, 0, ""}}));
+  EXPECT_TRUE(client.MessagesOf(parent).empty());
+  EXPECT_EQ(Kinds(), std::vector<std::string>{practice::kClosed}) << "a plain window does nothing more";
+}
+
+TEST_F(ClientTest, TheFrameRecordsTheFocusGivenWithInputAttached) {
+  // The window manager lets a thread set the focus only within its own input: without this,
+  // SetFocus on another thread's window (or another process's) is refused.
+  ASSERT_TRUE(AttachThreadInput(GetCurrentThreadId(), client.ThreadId(), TRUE));
+  HWND modal = client.RaiseModal("Keyword", {"Enter a keyword"});
+  client.ClearEvents();
+  SetFocus(client.Frame());
+  AttachThreadInput(GetCurrentThreadId(), client.ThreadId(), FALSE);
+  EXPECT_TRUE(client.WaitForEvent(practice::kFocus, std::chrono::seconds(2)));
+  client.Destroy(modal);
+}
+
+TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
+  HWND frame = nullptr;
+  {
+    PracticeClient client;
+    frame = client.Frame();
+    HWND parent = client.AddTopLevel("PracticeParent", "parent");
+    EXPECT_EQ(ClassOf(client.AddChild(parent, "_AOL_EDIT", "")), "_AOL_EDIT");
+    client.OpenChatRoom();
+    client.RaiseNotice();
+    client.RaiseIdlePrompt();
+    EXPECT_TRUE(PracticeClient::IsClientThread(client.ThreadId()));
+  }
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(FindWindowA("AOL Frame25", nullptr), nullptr);
+  EXPECT_EQ(FindWindowA("#32770", "America Online"), nullptr);
+  EXPECT_EQ(FindWindowA("_AOL_Palette", nullptr), nullptr);
+
+  PracticeClient next;
+  HWND room = next.OpenChatRoom();
+  EXPECT_EQ(ClassOf(GetWindow(room, GW_CHILD)), "_AOL_Edit") << "a class name is spelled anew by the next client";
+}
+
+}  // namespace
