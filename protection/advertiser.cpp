@@ -1,0 +1,45 @@
+#include "advertiser.h"
+
+#include <array>
+
+#include "chat_lines.h"
+#include "resume_next.h"
+#include "settings.h"
+
+namespace protection {
+
+namespace {
+
+constexpr int kMessageCount = 7;
+constexpr std::size_t kTicksPerAdvertisement = 60;  // one tick a second: once a minute
+
+}  // namespace
+
+std::string AdvertMessage(int n, int deniedCount, std::string_view screenName) {
+  const std::array<std::string, kMessageCount> messages{
+      std::string(AuthorHomePage),
+      "$im_off? Whats That",
+      "Yes I can receive Ims.",
+      "Just try and punt me!",
+      "Huh? Punters? Those are?",
+      std::to_string(deniedCount) + " have been denied!",
+      "Protecting " + std::string(screenName),
+  };
+  return messages.at(static_cast<std::size_t>(n - 1));
+}
+
+// Every step runs whatever failed before it: a lost banner must neither keep the message
+// back nor leave the counter uncleared.
+void AdvertTick(clientkit::ClientKit& kit, std::vector<std::string>& list3, const forms::ListBox& list1,
+                const RandomDraw& draw) {
+  std::string screenName;
+  std::string message;
+  ResumeNext([&] { screenName = kit.CurrentScreenName(); },
+             [&] { message = AdvertMessage(ChooseOneOf(kMessageCount, draw), list1.Count(), screenName); },
+             [&] { list3.push_back("1"); });
+  if (list3.size() != kTicksPerAdvertisement) return;
+  ResumeNext([&] { kit.PostChatLine(BannerLine); }, [&] { kit.PostChatLine(std::string(LinePrefix) + message); },
+             [&] { list3.clear(); });
+}
+
+}  // namespace protection

@@ -1,0 +1,51 @@
+#include "ignore_list.h"
+
+#include <string>
+
+#include "text.h"
+
+namespace protection {
+
+namespace {
+
+constexpr int kEnterKey = 13;
+constexpr std::string_view kStartCaption = "Start";
+constexpr std::string_view kStopCaption = "Stop";
+
+}  // namespace
+
+void AddIgnoreName(int characterCode, forms::TextBox& text1, forms::ListBox& list1) {
+  if (characterCode != kEnterKey) return;
+  list1.Append(text1.Text());
+  text1.SetText("");
+}
+
+void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Timer& timer1) {
+  if (list1.Count() == 0) {
+    forms::ShowMessageBox("Add some names to ignore first!", MB_OK);
+    return;
+  }
+  if (ssCommand1.Caption() == kStopCaption) {
+    ssCommand1.SetCaption(kStartCaption);
+    timer1.SetEnabled(false);
+  } else {
+    ssCommand1.SetCaption(kStopCaption);
+    timer1.SetEnabled(true);
+  }
+}
+
+void ClearIgnoreList(forms::ListBox& list1) { list1.Clear(); }
+
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
+  const clientkit::WindowHandle im = kit.FindOpenIm();
+  if (im == nullptr) return;
+  // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
+  const std::string sender = clientkit::LowerCase(kit.ImSenderName());
+  // The selection walks along with the names, so the member sees the last one selected afterwards.
+  for (int i = 0; i < list1.Count(); ++i) {
+    list1.Select(i);
+    if (clientkit::LowerCase(list1.Item(i)) == sender) kit.SendCloseMessage(im);
+  }
+}
+
+}  // namespace protection

@@ -1,0 +1,14 @@
+// The ignore list of the IM Ignore window: closes every IM from a listed name while its watch runs.
+#pragma once
+
+#include "client_kit.h"
+#include "forms/forms.h"
+
+namespace protection {
+
+void AddIgnoreName(int characterCode, forms::TextBox& text1, forms::ListBox& list1);
+void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Timer& timer1);
+void ClearIgnoreList(forms::ListBox& list1);
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1);
+
+}  // namespace protection

@@ -1,0 +1,90 @@
+#include "punt_guard.h"
+
+#include <algorithm>
+#include <array>
+
+#include "chat_lines.h"
+#include "settings.h"
+#include "text.h"
+
+namespace protection {
+
+namespace {
+
+constexpr int kRetortCount = 5;
+constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule leaves of "Untitled"
+
+// Letter case and surrounding spaces do not make a denied name new.
+std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
+
+// The pattern of a message that holds text anywhere.
+std::string Containing(std::string_view text) {
+  std::string pattern = "*";
+  pattern.append(text).append("*");
+  return pattern;
+}
+
+bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sender) {
+  const std::string wanted = DeniedForm(sender);
+  return std::ranges::any_of(list2, [&](const std::string& name) { return DeniedForm(name) == wanted; });
+}
+
+}  // namespace
+
+std::optional<PuntKind> ClassifyPunt(std::string_view message) {
+  struct PuntPattern {
+    std::string pattern;
+    PuntKind kind;
+  };
+  // The first match decides, so the signature wins over the spaces its IMs also hold.
+  const std::array<PuntPattern, 4> patterns{{
+      {Containing(SiteSignature), PuntKind::SignaturePunt},
+      {"*Chr(13)*", PuntKind::ErrorPunt},
+      {"*Chr(32)*", PuntKind::ErrorPunt},
+      {"* *", PuntKind::ErrorPunt},
+  }};
+  for (const PuntPattern& punt : patterns) {
+    if (clientkit::WildcardMatch(message, punt.pattern)) return punt.kind;
+  }
+  return std::nullopt;
+}
+
+std::string Retort(PuntKind kind, int n) {
+  // The signature retorts quote the punter's site back at the sender.
+  const auto quotingTheSite = [](std::string_view rest) {
+    return ", " + std::string(SiteSignatureShown) + std::string(rest);
+  };
+  struct Replies {
+    std::string signaturePunt;
+    std::string errorPunt;
+  };
+  const std::array<Replies, kRetortCount> replies{{
+      {quotingTheSite("?  Is that ur WWW."), ", Error Punt?  Whats that."},
+      {quotingTheSite("; Nice site!"), ", You're Im was blank!"},
+      {quotingTheSite(", Thanx for the link."), ", My Grandmother made that Error Punt."},
+      {", Your punter is lame.", ", Your punter is lame."},
+      {", So thats a 2.5 punt!  Thats weak.", ", So thats an error punt!  Thats weak."},
+  }};
+  const Replies& reply = replies.at(static_cast<std::size_t>(n - 1));
+  return kind == PuntKind::SignaturePunt ? reply.signaturePunt : reply.errorPunt;
+}
+
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
+  const clientkit::WindowHandle im = kit.FindOpenIm();
+  if (im == nullptr) return;
+  const std::optional<PuntKind> kind = ClassifyPunt(kit.ImMessageText());
+  if (!kind) return;
+  // The punt is made harmless before anything else is looked at.
+  kit.KillImText(im);
+  kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+  const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
+  if (sender.empty() || sender == kUntitledSender) return;
+  if (AlreadyDenied(denied.list2, sender)) return;
+  // Both lists are complete before the first post lets other ticks in.
+  denied.list2.push_back(sender);
+  denied.list1.Append(sender);
+  kit.PostChatLine(GuardBannerLine);
+  kit.PostChatLine(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
+}
+
+}  // namespace protection

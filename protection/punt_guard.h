@@ -1,0 +1,28 @@
+// The punt guard: one tick finds the open IM, and when its message is a punt kills its
+// text, minimises it, denies the sender and posts the banner and a retort.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chance.h"
+#include "client_kit.h"
+#include "forms/forms.h"
+
+namespace protection {
+
+enum class PuntKind { SignaturePunt, ErrorPunt };
+
+// The names denied during this run, in order: List1 shows them, List2 serves the duplicate test.
+struct DeniedList {
+  forms::ListBox& list1;
+  std::vector<std::string>& list2;
+};
+
+std::optional<PuntKind> ClassifyPunt(std::string_view message);
+std::string Retort(PuntKind kind, int n);  // n from 1 to 5
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);
+
+}  // namespace protection
