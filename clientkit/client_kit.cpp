@@ -12,7 +12,8 @@ constexpr int kClassNameBuffer = 250;
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
 constexpr int kSendIconSteps = 9;  // the send icon is the tenth, counting the first icon
-constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL;
+// Modal to the program, and above its topmost main window.
+constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST;
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
 constexpr char kSignOnTitle[] = "Online";
 

@@ -70,7 +70,8 @@ class Form : public Container {
   void Show();
   void Hide();
   bool Visible() const;
-  // Runs when the member closes the window with its close box, before it is destroyed.
+  // Runs when the member closes the window with its close box. The window is then hidden; it is
+  // destroyed with its Form, whose owner decides when (see DeferDestruction).
   std::function<void()> onClose;
 
  private:
@@ -89,8 +90,10 @@ class Panel3D : public Container {
 
 class Button3D {
  public:
-  Button3D(Container& parent, Rect rect, std::string_view caption, Picture face, Colour captionColour,
-           Font font = {});
+  Button3D(Container& parent, Rect rect, std::string_view caption, Picture face, Colour captionColour, Font font = {});
+  ~Button3D();
+  Button3D(const Button3D&) = delete;  // the window's events find their handler at this address
+  Button3D& operator=(const Button3D&) = delete;
   HWND handle() const;
   std::string Caption() const;
   void SetCaption(std::string_view caption);
@@ -130,6 +133,9 @@ class Label {
 class TextBox {
  public:
   TextBox(Container& parent, Rect rect, int maxLength, Font font);
+  ~TextBox();
+  TextBox(const TextBox&) = delete;  // the window's events find their handler at this address
+  TextBox& operator=(const TextBox&) = delete;
   HWND handle() const;
   std::string Text() const;
   void SetText(std::string_view text);
@@ -144,6 +150,9 @@ class TextBox {
 class Image {
  public:
   Image(Container& parent, Rect rect, Picture picture);  // shown at the picture's own size
+  ~Image();
+  Image(const Image&) = delete;  // the window's events find their handler at this address
+  Image& operator=(const Image&) = delete;
   HWND handle() const;
   std::function<void()> onClick;
 
@@ -152,6 +161,9 @@ class Image {
   std::shared_ptr<State> state_;
 };
 
+// Ticks run on the UI thread, on the owner form's window; an interval of 1 ms means as often as the
+// platform delivers (every 10 ms). A tick delivered while the same timer's tick lets events run
+// runs nested, as any other event would.
 class Timer {
  public:
   Timer(Form& owner, int intervalMs, bool enabled, std::function<void()> onTick);
@@ -160,6 +172,10 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
   bool Enabled() const;
   void SetEnabled(bool enabled);
+  // Also ticks soon after another program creates, shows or renames a window, and goes on ticking for
+  // a few milliseconds after the last such event, besides the interval: an event arrives within
+  // about a millisecond, the platform's timer every 10 ms at best.
+  void SetWakeOnWindowEvents(bool wake);
 
  private:
   struct State;
@@ -171,8 +187,8 @@ class Menu {
  public:
   struct Item {
     std::string caption;
-    std::function<void()> onClick;
-    std::vector<Item> submenu;
+    std::function<void()> onClick = {};  // initialised here, so that an item may name only what it has
+    std::vector<Item> submenu = {};
     bool checked = false;
   };
   class ItemRef {
@@ -208,6 +224,12 @@ void SetApplicationTitle(std::string_view title);
 int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title = {});
 // Lets pending window events run once.
 void DoEvents();
+// Runs a handler as the forms' own events are run: for the events the program raises itself,
+// such as a window's load.
+void RunEventHandler(const std::function<void()>& handler) noexcept;
+// Keeps object alive until no event handler is running any more, then destroys it: for a window
+// closed from one of its own handlers, or from a handler that another of its handlers is waiting in.
+void DeferDestruction(std::shared_ptr<void> object);
 // Runs the message loop until the program quits; returns its exit code.
 int RunMessageLoop();
 

@@ -1,0 +1,131 @@
+// Interval timers: platform timers on the owner form's window, their ticks run on the UI thread;
+// optionally woken early by other programs' window events.
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "forms_internal.h"
+
+namespace forms {
+namespace {
+
+struct TimerEntry {
+  HWND owner = nullptr;
+  UINT_PTR id = 0;
+  UINT intervalMs = 0;
+  bool enabled = false;
+  bool wakeOnWindowEvents = false;
+  bool wakePending = false;  // a wake-up is posted and has not run yet
+  std::chrono::steady_clock::time_point wakeUntil;
+  std::function<void()> onTick;
+};
+
+// A window event says that the other program is at work, not that it has finished: what it makes
+// may be complete only a little later, with no event of its own. So a wake-up goes on ticking,
+// one tick after another, until this long after the last event.
+constexpr std::chrono::milliseconds kWakeFollowUp{5};
+
+void PostWakeUp(TimerEntry& timer) {
+  if (timer.wakePending) return;
+  // Posted, not run here: the event arrives inside whatever call is waiting for messages.
+  timer.wakePending = PostMessageA(timer.owner, internal::kTimerWakeMessage, timer.id, 0) != FALSE;
+}
+
+// The timers alive now, by id: a tick queued for a timer since destroyed finds nothing. Never
+// destroyed itself, so that a window destroyed late in the program's exit can still stop its timers.
+std::map<UINT_PTR, TimerEntry*>& LiveTimers() {
+  static auto& timers = *new std::map<UINT_PTR, TimerEntry*>;
+  return timers;
+}
+
+HWINEVENTHOOK windowEventHook = nullptr;
+
+void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*window*/, LONG object, LONG /*child*/,
+                            DWORD /*thread*/, DWORD /*time*/) {
+  if (object != OBJID_WINDOW ||
+      (event != EVENT_OBJECT_CREATE && event != EVENT_OBJECT_SHOW && event != EVENT_OBJECT_NAMECHANGE)) {
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& [id, timer] : LiveTimers()) {
+    if (!timer->enabled || !timer->wakeOnWindowEvents) continue;
+    timer->wakeUntil = now + kWakeFollowUp;
+    PostWakeUp(*timer);
+  }
+}
+
+// One hook for all the timers that want waking, there only while one does.
+void UpdateWindowEventHook() {
+  const bool wanted =
+      std::ranges::any_of(LiveTimers(), [](const auto& entry) { return entry.second->wakeOnWindowEvents; });
+  if (wanted && windowEventHook == nullptr) {
+    windowEventHook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_NAMECHANGE, nullptr, OnWindowEvent, 0, 0,
+                                      WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  } else if (!wanted && windowEventHook != nullptr) {
+    UnhookWinEvent(windowEventHook);
+    windowEventHook = nullptr;
+  }
+}
+
+}  // namespace
+
+struct Timer::State : TimerEntry {};
+
+namespace internal {
+
+void RunTimerTick(UINT_PTR timerId, bool wakeUp) {
+  const auto found = LiveTimers().find(timerId);
+  if (found == LiveTimers().end()) return;
+  TimerEntry& timer = *found->second;
+  if (wakeUp) timer.wakePending = false;
+  if (!timer.enabled) return;  // a tick queued before the timer was disabled is dropped
+  // A tick delivered while the same timer's tick pumps messages runs nested, as any other event would;
+  // the handlers are written for it.
+  RunEventHandler(timer.onTick);
+  // Found again: the tick may have ended the timer. A posted follow-up would come before the
+  // member's input and the windows' painting, so it waits for the interval while they wait.
+  const auto still = LiveTimers().find(timerId);
+  if (wakeUp && still != LiveTimers().end() && still->second->enabled && still->second->wakeOnWindowEvents &&
+      std::chrono::steady_clock::now() < still->second->wakeUntil && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) == 0) {
+    PostWakeUp(*still->second);
+  }
+}
+
+}  // namespace internal
+
+Timer::Timer(Form& owner, int intervalMs, bool enabled, std::function<void()> onTick)
+    : state_(std::make_unique<State>()) {
+  static UINT_PTR nextTimerId = 1;
+  state_->owner = owner.handle();
+  state_->id = nextTimerId++;
+  // The platform raises anything shorter to its own minimum (10 ms): "as often as it can".
+  state_->intervalMs = static_cast<UINT>(intervalMs < 1 ? 1 : intervalMs);
+  state_->onTick = std::move(onTick);
+  LiveTimers()[state_->id] = state_.get();
+  SetEnabled(enabled);
+}
+
+Timer::~Timer() {
+  SetEnabled(false);
+  LiveTimers().erase(state_->id);
+  UpdateWindowEventHook();
+}
+
+bool Timer::Enabled() const { return state_->enabled; }
+
+void Timer::SetEnabled(bool enabled) {
+  if (enabled == state_->enabled) return;
+  state_->enabled = enabled;
+  if (enabled) {
+    SetTimer(state_->owner, state_->id, state_->intervalMs, nullptr);
+  } else {
+    KillTimer(state_->owner, state_->id);
+  }
+}
+
+void Timer::SetWakeOnWindowEvents(bool wake) {
+  state_->wakeOnWindowEvents = wake;
+  UpdateWindowEventHook();
+}
+
+}  // namespace forms
