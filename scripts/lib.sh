@@ -67,12 +67,15 @@ start_wine() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
   mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # Made before the persistent server starts: the prefix is complete once its own server has
+    # gone, and a process started while it is still being set up waits many seconds for it.
+    log "making the Wine prefix"
+    "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 </dev/null || true
+    "$WINE_DIR/wineserver" -w
+  fi
   "$WINE_DIR/wineserver" -p >"$BUILD/wineserver.log" 2>&1 &
   STARTED_PIDS+=($!)
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    log "making the Wine prefix"
-    "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 || true
-  fi
   # No window manager runs on a private display, and Wine would wait two seconds for one on
   # every top-level window it hides; with a person's display the manager is there.
   local managed=Y
@@ -92,4 +95,10 @@ configure_and_build() {
     grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
     return 1
   }
+}
+
+# True when $DISPLAY names an X display that answers (xwd comes with x11-apps).
+display_reachable() {
+  [ -n "${DISPLAY:-}" ] && command -v xwd >/dev/null &&
+    timeout 10 xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1
 }

@@ -1,0 +1,121 @@
+// practice_client.exe in script mode, as the tests, benchmarks and the tour drive it: commands
+// down a pipe or from a file, event lines back as they happen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+using e2e::EventLine;
+using e2e::ScriptedClient;
+
+namespace {
+
+std::vector<std::string> Details(const std::vector<EventLine>& events) {
+  std::vector<std::string> details;
+  for (const EventLine& event : events) details.push_back(event.detail);
+  return details;
+}
+
+std::string WelcomeCaption(HWND frame) {
+  const HWND area = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+  for (const HWND child : e2e::Descendants(area)) {
+    if (e2e::Caption(child).starts_with("Welcome, ")) return e2e::Caption(child);
+  }
+  return {};
+}
+
+TEST(ClientScript, BurstDeliversNImsFromMSendersKeepingItsPace) {
+  ScriptedClient client;
+  ASSERT_NE(client.frame(), nullptr);
+  client.Do("burst 7 3 20 hello there");
+  ASSERT_TRUE(client.WaitForEvents("im-opened", 7));
+  const std::vector<EventLine> opened = client.EventsOfKind("im-opened");
+  std::vector<std::string> expected;
+  for (const char* sender : {"1", "2", "3", "1", "2", "3", "1"})
+    expected.push_back(">Instant Message From: Sender"s + sender);
+  EXPECT_EQ(Details(opened), expected);
+  // Six pauses of 20 ms lie between the first and the last; the first IM's own making may eat into one.
+  EXPECT_GE(opened.back().micros - opened.front().micros, 5 * 20'000) << "one IM every 20 ms, none early";
+}
+
+TEST(ClientScript, EscapedBytesReachTheClientsWindowsUnchanged) {
+  ScriptedClient client;
+  ASSERT_NE(client.frame(), nullptr);
+  client.Do("signon-caption Welcome, \\x8B\\x9B\\x97\\xF7^v\\xB4)\\x01\\xFF\\\\ x!");
+  EXPECT_EQ(WelcomeCaption(client.frame()), "Welcome, \x8B\x9B\x97\xF7^v\xB4)\x01\xFF\\ x!");
+  client.Do("frame-title America Online");
+  EXPECT_EQ(e2e::Caption(client.frame()), "America Online");
+}
+
+TEST(ClientScript, ABadLineIsReportedWithItsNumberAndTheScriptGoesOn) {
+  ScriptedClient client;
+  ASSERT_NE(client.frame(), nullptr);
+  client.Send("teleport Bob");
+  client.Send("# a comment is no command");
+  client.Send("im");
+  client.Send("sleep soon");
+  client.Send("im Bob \\q");
+  client.Do("echo still here");
+  const std::vector<std::string> errors = Details(client.EventsOfKind("error"));
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_TRUE(errors[0].starts_with("line 1: ")) << errors[0];
+  EXPECT_TRUE(errors[1].starts_with("line 3: ")) << errors[1];
+  EXPECT_TRUE(errors[2].starts_with("line 4: ")) << errors[2];
+  EXPECT_TRUE(errors[3].starts_with("line 5: ")) << errors[3];
+  EXPECT_TRUE(client.EventsOfKind("im-opened").empty());
+  EXPECT_EQ(Details(client.EventsOfKind("echo")).front(), "still here");
+}
+
+TEST(ClientScript, WaitEventTellsWhetherTheEventsCame) {
+  ScriptedClient client;
+  ASSERT_NE(client.frame(), nullptr);
+  client.Send("im Bob hi");
+  client.Send("wait-event im-opened 1 5000");
+  client.Send("wait-event im-opened 2 50");
+  client.Sync();
+  const std::vector<std::string> waits = {"im-opened 1", "im-opened 2"};
+  EXPECT_EQ(Details(client.EventsOfKind("waited")), std::vector<std::string>{waits[0]});
+  EXPECT_EQ(Details(client.EventsOfKind("timed-out")), std::vector<std::string>{waits[1]});
+}
+
+TEST(ClientScript, TheEndOfTheCommandsEndsTheClientAndItsWindows) {
+  e2e::Process process(e2e::CommandLineOf(E2E_PRACTICE_CLIENT_EXE, "--script -"), {.input = true});
+  ASSERT_NE(e2e::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);
+  process.CloseInput();
+  EXPECT_TRUE(process.WaitForExit(e2e::kPatience));
+}
+
+TEST(ClientScript, CommandsComeFromAFileAndEventsGoToAFile) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  const std::string commands = std::string(folder) + "e2e_commands.txt";
+  const std::string events = std::string(folder) + "e2e_events.txt";
+  std::ofstream(commands, std::ios::binary) << "signon Bob\r\nim Bob hi there\necho done\nquit\n";
+
+  const std::string arguments = "--script \"" + commands + "\" --events \"" + events + '"';
+  e2e::Process process(e2e::CommandLineOf(E2E_PRACTICE_CLIENT_EXE, arguments), {});
+  ASSERT_TRUE(process.WaitForExit(e2e::kPatience));
+  std::ifstream file(events, std::ios::binary);
+  std::vector<std::string> kinds;
+  for (std::string line; std::getline(file, line);) {
+    const std::optional<EventLine> event = practice::script::ParseEventLine(line);
+    ASSERT_TRUE(event) << line;
+    kinds.push_back(event->kind);
+  }
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.front(), "ready");
+  EXPECT_EQ(kinds.back(), "bye");
+  EXPECT_NE(std::ranges::find(kinds, "im-opened"), kinds.end());
+  EXPECT_NE(std::ranges::find(kinds, "echo"), kinds.end());
+  DeleteFileA(commands.c_str());
+  DeleteFileA(events.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,485 @@
+// The whole product as a member meets it: the practice client plays the service in a process
+// of its own, the program runs as it ships, and each test drives the program through its own
+// windows and reads the client's side of what happened.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+using e2e::CobaltDoru;
+using e2e::EventLine;
+using e2e::ScriptedClient;
+
+namespace {
+
+const std::string kPrefix = "\x8B\x9B\x97\xF7^v\xB4)";
+const std::string kBanner = kPrefix + "Cobalt Doru by ZeNiK";
+const std::string kGuardBanner = kBanner + " ";
+const std::string kStartupLine = kPrefix + "The best anti for Aol 95";
+const std::string kApplicationTitle = E2E_APPLICATION_TITLE;
+const std::string kSiteSignatureShown = E2E_SITE_SIGNATURE_SHOWN;
+const std::string kNotice =
+    "Sup this anti is made for aol 95 only if you use it for aol 30 it will work but the error punt will kill "
+    "you.  So i suggest you use aol 95.  dont forget my www at "s +
+    E2E_AUTHOR_HOME_PAGE + ".  See ya there, oh and by the way there is no need to turn ur ims off ever again.";
+
+// Long enough for a hundred guard ticks: what has not happened by then is not going to.
+constexpr auto kQuietSpell = 500ms;
+// The first advertisement comes on the 60th tick of a one-second timer.
+constexpr auto kAdvertPatience = 100s;
+
+enum class PuntKind { Signature, Error };
+
+std::vector<std::string> Retorts(PuntKind kind) {
+  if (kind == PuntKind::Signature) {
+    return {", " + kSiteSignatureShown + "?  Is that ur WWW.", ", " + kSiteSignatureShown + "; Nice site!",
+            ", " + kSiteSignatureShown + ", Thanx for the link.", ", Your punter is lame.",
+            ", So thats a 2.5 punt!  Thats weak."};
+  }
+  return {", Error Punt?  Whats that.", ", You're Im was blank!", ", My Grandmother made that Error Punt.",
+          ", Your punter is lame.", ", So thats an error punt!  Thats weak."};
+}
+
+std::string ImCaption(const std::string& sender) { return ">Instant Message From: " + sender; }
+
+bool IsRetortTo(const std::string& line, const std::string& sender, PuntKind kind) {
+  for (const std::string& retort : Retorts(kind)) {
+    if (line == kPrefix + sender + retort) return true;
+  }
+  return false;
+}
+
+class Product : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(client.frame(), nullptr) << "the practice client did not start"; }
+
+  void SignOnInRoom(const std::string& name = "Bob") {
+    client.Do("signon " + name);
+    client.Do("room open");
+  }
+
+  // The member signed on and in a chat room, the program started and past its splash.
+  void StartSignedOnInRoom(const std::string& name = "Bob") {
+    SignOnInRoom(name);
+    StartPastSplash();
+  }
+
+  void StartPastSplash() {
+    program.emplace();
+    ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
+    ASSERT_NE(program->MainWindow(), nullptr);
+  }
+
+  void Activate() {
+    const std::size_t before = client.ChatLines().size();
+    program->ClickButton("Activate");
+    ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+  }
+
+  std::vector<std::string> ChatLinesFrom(std::size_t first) const {
+    const std::vector<std::string> lines = client.ChatLines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(first, lines.size())), lines.end()};
+  }
+
+  std::size_t CountOf(std::string_view kind, const std::string& detail) const {
+    return std::ranges::count(client.EventsOfKind(kind), detail, &EventLine::detail);
+  }
+
+  // The window that a client command opened, as the script told.
+  HWND Opened(const std::string& command) {
+    const std::size_t before = client.EventsOfKind("opened").size();
+    client.Do(command);
+    const std::vector<EventLine> opened = client.EventsOfKind("opened");
+    return opened.size() > before ? reinterpret_cast<HWND>(opened.back().window) : nullptr;
+  }
+
+  // The member closes the IM that came last.
+  void CloseLastIm() {
+    const std::vector<EventLine> opened = client.EventsOfKind("im-opened");
+    if (opened.empty()) return;
+    client.Do("close " + practice::script::WindowWord(opened.back().window));
+  }
+
+  // Lets the program's timers run for a while, then the client has seen all it will of it.
+  void QuietSpell() {
+    std::this_thread::sleep_for(kQuietSpell);
+    client.Sync();
+  }
+
+  ScriptedClient client;
+  std::optional<CobaltDoru> program;
+};
+
+// --- Start-up and splash ---
+
+TEST_F(Product, StartupLinesComeBeforeTheSplashAndTheMainWindowAfterTheNotice) {
+  SignOnInRoom();
+  program.emplace();
+  const HWND splash = program->WaitForSplash();
+  const std::int64_t splashSeen = e2e::NowMicros();
+  ASSERT_NE(splash, nullptr);
+
+  ASSERT_TRUE(client.WaitForEvents("chat-line", 2));
+  const std::vector<EventLine> lines = client.EventsOfKind("chat-line");
+  EXPECT_EQ(lines[0].detail, kBanner);
+  EXPECT_EQ(lines[1].detail, kStartupLine);
+  EXPECT_LT(lines[1].micros, splashSeen) << "the start-up lines go out before the splash shows";
+  QuietSpell();
+  EXPECT_EQ(program->MainWindow(), nullptr) << "the main window stays hidden while the splash is up";
+
+  const std::optional<e2e::MessageBoxSeen> notice = program->PassSplash();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text, kNotice);
+  EXPECT_EQ(notice->title, kApplicationTitle);
+  const HWND main = program->MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_FALSE(e2e::IsShown(splash));
+  EXPECT_TRUE(GetWindowLongPtrA(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(program->GuardButtonCaption(), "Activate");
+  EXPECT_TRUE(program->DeniedNames().empty());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return program->DeniedCount() == "0"; }));
+  EXPECT_EQ(client.ChatLines().size(), 2u);
+}
+
+TEST(StartupWithoutClient, TheSplashAndTheMainWindowComeAllTheSame) {
+  CobaltDoru program;
+  ASSERT_NE(program.WaitForSplash(), nullptr);
+  const std::optional<e2e::MessageBoxSeen> notice = program.PassSplash();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text, kNotice);
+  EXPECT_NE(program.MainWindow(), nullptr);
+}
+
+// --- The guard, switched from the main window ---
+
+TEST_F(Product, ActivationAnnouncesTheMemberAndDeactivationIsSilent) {
+  StartSignedOnInRoom("Bob");
+  const std::size_t startup = client.ChatLines().size();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  EXPECT_EQ(ChatLinesFrom(startup), (std::vector{kGuardBanner, kPrefix + "Protecting Bob"}));
+
+  program->ClickButton("Deactivate");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  client.Do("example spaced Punter");
+  QuietSpell();
+  EXPECT_TRUE(client.EventsOfKind("text-destroyed").empty()) << "an inactive guard leaves punts alone";
+  EXPECT_EQ(client.ChatLines().size(), startup + 2) << "deactivation posts nothing";
+
+  // With one space in the frame's title the name cannot be read; the guard starts all the same.
+  client.Do("frame-title America Online");
+  const std::size_t beforeSecond = client.ChatLines().size();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  ASSERT_TRUE(client.WaitForEvents("text-destroyed", 1)) << "the reactivated guard kills the waiting punt";
+  ASSERT_TRUE(client.WaitForEvents("chat-line", beforeSecond + 4));
+  const std::vector<std::string> lines = ChatLinesFrom(beforeSecond);
+  EXPECT_EQ(lines[0], kGuardBanner);
+  EXPECT_EQ(lines[1], kPrefix + "Protecting ");
+  EXPECT_EQ(lines[2], kGuardBanner);
+  EXPECT_TRUE(IsRetortTo(lines[3], "Punter", PuntKind::Error)) << lines[3];
+}
+
+TEST_F(Product, PuntsAreKilledMinimisedDeniedAndAnswered) {
+  struct Punt {
+    std::string command, sender, caption;
+    PuntKind kind;
+  };
+  // The spaced form first: while an IM of the other form is open, even a dead one, the guard reads that one.
+  const Punt punts[] = {
+      {"im-spaced Epsilon hi there", "Epsilon", "  Instant Message From: Epsilon", PuntKind::Error},
+      {"example spaced Alpha", "Alpha", ImCaption("Alpha"), PuntKind::Error},
+      {"example chr13 Beta", "Beta", ImCaption("Beta"), PuntKind::Error},
+      {"example signature Gamma", "Gamma", ImCaption("Gamma"), PuntKind::Signature},
+      {"im Delta visit " E2E_SITE_SIGNATURE " today", "Delta", ImCaption("Delta"), PuntKind::Signature},
+  };
+  StartSignedOnInRoom();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+
+  std::vector<std::string> denied;
+  for (const Punt& punt : punts) {
+    SCOPED_TRACE(punt.command);
+    const std::size_t linesBefore = client.ChatLines().size();
+    client.Do(punt.command);
+    const auto killed =
+        client.WaitForEvent([&](const EventLine& e) { return e.kind == "text-destroyed" && e.detail == punt.caption; });
+    const auto minimised =
+        client.WaitForEvent([&](const EventLine& e) { return e.kind == "minimised" && e.detail == punt.caption; });
+    ASSERT_TRUE(killed && minimised);
+    EXPECT_LE(killed->micros, minimised->micros) << "the text goes before the window is minimised";
+    ASSERT_TRUE(client.WaitForEvents("chat-line", linesBefore + 2));
+    const std::vector<std::string> lines = ChatLinesFrom(linesBefore);
+    EXPECT_EQ(lines[0], kGuardBanner);
+    EXPECT_TRUE(IsRetortTo(lines[1], punt.sender, punt.kind)) << lines[1];
+    denied.push_back(punt.sender);
+    EXPECT_EQ(program->DeniedNames(), denied);
+    const std::string count = std::to_string(denied.size());
+    EXPECT_TRUE(e2e::WaitUntil([&] { return program->DeniedCount() == count; })) << program->DeniedCount();
+  }
+}
+
+TEST_F(Product, ASenderDeniedBeforeIsKilledAgainButNotListedOrAnswered) {
+  StartSignedOnInRoom();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  client.Do("example spaced Punter");
+  ASSERT_TRUE(client.WaitForEvents("chat-line", 6));
+
+  client.Do("example spaced PUNTER");
+  client.Do("im \\x20punter\\x20 hello again");
+  ASSERT_TRUE(client.WaitForEvents("text-destroyed", 3));
+  ASSERT_TRUE(client.WaitForEvents("minimised", 3));
+  EXPECT_EQ(CountOf("minimised", ImCaption("PUNTER")), 1u);
+  EXPECT_EQ(CountOf("minimised", ImCaption(" punter ")), 1u);
+  QuietSpell();
+  EXPECT_EQ(client.ChatLines().size(), 6u);
+  EXPECT_EQ(program->DeniedNames(), std::vector<std::string>{"Punter"});
+  EXPECT_EQ(program->DeniedCount(), "1");
+}
+
+TEST_F(Product, MessagesThatAreNoPuntsAreLeftAlone) {
+  StartSignedOnInRoom();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  const std::size_t linesBefore = client.ChatLines().size();
+  const char* harmless[] = {
+      "example plain Friend",      // one word
+      "im Empty",                  // no text at all
+      "im Breaker one\\rtwo",      // a real carriage return is not the text Chr(13)
+      "im Shouter CHR(13)",        // the patterns keep their letter case
+      "im Signer WWW.PUNTERPAGE",  // so does the site's address
+  };
+  // One at a time: an IM that opens while another is up can mix the two in one guard tick.
+  for (const char* command : harmless) {
+    client.Do(command);
+    QuietSpell();
+    CloseLastIm();
+  }
+  EXPECT_TRUE(client.EventsOfKind("text-destroyed").empty());
+  EXPECT_TRUE(client.EventsOfKind("minimised").empty());
+  EXPECT_EQ(client.ChatLines().size(), linesBefore);
+  EXPECT_TRUE(program->DeniedNames().empty());
+
+  client.Do("example spaced Punter");
+  ASSERT_TRUE(client.WaitForEvents("text-destroyed", 1)) << "the guard was running all along";
+  EXPECT_EQ(client.EventsOfKind("text-destroyed")[0].detail, ImCaption("Punter"));
+}
+
+// --- Sign-on ---
+
+TEST_F(Product, EveryActionAsksForSignOnWhileSignedOff) {
+  client.Do("room open");
+  StartPastSplash();
+  const std::vector<std::vector<std::string>> menuItems = {{"Ignore Bot"},    {"Idle Bot"},  {"Upchat", "On"},
+                                                           {"Upchat", "Off"}, {"IMs", "On"}, {"IMs", "Off"}};
+  const auto expectSignOnBox = [&](const std::string& what) {
+    const std::optional<e2e::MessageBoxSeen> box = e2e::AnswerMessageBox(program->processId());
+    ASSERT_TRUE(box) << what;
+    EXPECT_EQ(box->title, "Online") << what;
+    EXPECT_EQ(box->text, "Please sign on before using this feature.") << what;
+  };
+  for (const char* button : {"Activate", "Manual"}) {
+    program->ClickButton(button);
+    expectSignOnBox(button);
+  }
+  for (const auto& item : menuItems) {
+    ASSERT_TRUE(program->ChooseImMenuItem(item)) << item.back();
+    expectSignOnBox(item.front() + " " + item.back());
+  }
+  QuietSpell();
+  EXPECT_EQ(program->GuardButtonCaption(), "Activate");
+  EXPECT_EQ(program->IgnoreWindow(), nullptr);
+  EXPECT_TRUE(client.EventsOfKind("menu-command").empty());
+  EXPECT_TRUE(client.EventsOfKind("im-sent").empty());
+  EXPECT_EQ(client.ChatLines().size(), 2u) << "only the start-up lines";
+}
+
+TEST_F(Product, AnActiveGuardCannotBeStoppedWhileSignedOffAndKeepsGuarding) {
+  StartSignedOnInRoom();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  client.Do("signoff");
+  program->ClickButton("Deactivate");
+  const std::optional<e2e::MessageBoxSeen> box = e2e::AnswerMessageBox(program->processId());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "Online");
+  EXPECT_EQ(program->GuardButtonCaption(), "Deactivate");
+  client.Do("example spaced Punter");
+  EXPECT_TRUE(client.WaitForEvents("text-destroyed", 1));
+}
+
+// --- Manual kill ---
+
+TEST_F(Product, ManualKillsTheOpenImsTextAndNothingElse) {
+  StartSignedOnInRoom();
+  program->ClickButton("Manual");  // no IM open: nothing happens
+  QuietSpell();
+
+  const auto expectManualKill = [&](const std::string& sender, std::size_t kills) {
+    const std::size_t linesBefore = client.ChatLines().size();
+    client.Do("example plain " + sender);
+    program->ClickButton("Manual");
+    ASSERT_TRUE(client.WaitForEvents("text-destroyed", kills)) << sender;
+    EXPECT_EQ(client.EventsOfKind("text-destroyed").back().detail, ImCaption(sender));
+    QuietSpell();
+    EXPECT_TRUE(client.EventsOfKind("minimised").empty()) << sender;
+    EXPECT_TRUE(client.EventsOfKind("closed").empty()) << sender;
+    EXPECT_EQ(client.ChatLines().size(), linesBefore) << sender;
+    EXPECT_TRUE(program->DeniedNames().empty()) << sender;
+  };
+  expectManualKill("Inactive", 1);
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  expectManualKill("Active", 2);
+}
+
+// --- Chat advertiser: the one slow test, a minute of real time ---
+
+TEST_F(Product, TheAdvertisementComesAfterAMinuteWithTheBannerFirst) {
+  SignOnInRoom();
+  program.emplace();  // the timers run while the splash is up
+  ASSERT_TRUE(client.WaitForEvents("chat-line", 2));
+  const std::int64_t startupAt = client.EventsOfKind("chat-line")[1].micros;
+
+  ASSERT_TRUE(client.WaitForEvents("chat-line", 4, kAdvertPatience));
+  const std::vector<EventLine> lines = client.EventsOfKind("chat-line");
+  EXPECT_GT(lines[2].micros - startupAt, 50'000'000) << "nothing goes out before the 60th tick";
+  EXPECT_EQ(lines[2].detail, kBanner);
+  const std::vector<std::string> messages = {
+      E2E_AUTHOR_HOME_PAGE,       "$im_off? Whats That", "Yes I can receive Ims.", "Just try and punt me!",
+      "Huh? Punters? Those are?", "0 have been denied!", "Protecting Bob"};
+  EXPECT_TRUE(std::ranges::any_of(messages, [&](const std::string& m) { return lines[3].detail == kPrefix + m; }))
+      << lines[3].detail;
+}
+
+// --- Idle bot ---
+
+TEST_F(Product, TheIdleBotAnswersThePromptAndStrayModalsButNotTransfersOrFavorites) {
+  StartSignedOnInRoom();
+  const HWND stray = Opened("modal Download Now?");
+  const HWND prompt = Opened("idle-prompt");
+  ASSERT_TRUE(stray && prompt);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(stray); })) << "a stray modal is dismissed";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(prompt); })) << "the idle prompt is answered";
+
+  const HWND transfer = Opened("file-transfer");
+  const HWND favorites = Opened("favorites");
+  QuietSpell();
+  EXPECT_TRUE(IsWindow(transfer) && IsWindow(favorites)) << "file transfers and Favorite Places stay";
+
+  ASSERT_TRUE(program->ChooseImMenuItem({"Idle Bot"}));
+  const HWND ignored = Opened("idle-prompt");
+  QuietSpell();
+  EXPECT_TRUE(IsWindow(ignored)) << "the idle bot is off";
+  ASSERT_TRUE(program->ChooseImMenuItem({"Idle Bot"}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(ignored); })) << "the idle bot is on again";
+}
+
+// --- Ignore list ---
+
+TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
+  StartSignedOnInRoom();
+  ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
+  const HWND ignore = e2e::WaitForTopLevel(program->processId(), "", CobaltDoru::kIgnoreCaption);
+  ASSERT_NE(ignore, nullptr);
+  EXPECT_TRUE(GetWindowLongPtrA(ignore, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  e2e::Click(program->Control(ignore, "Start"));
+  const std::optional<e2e::MessageBoxSeen> refusal = e2e::AnswerMessageBox(program->processId());
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->text, "Add some names to ignore first!");
+  EXPECT_EQ(refusal->title, kApplicationTitle);
+  EXPECT_NE(program->Control(ignore, "Start"), nullptr);
+
+  for (const char* typed : {"PEST", "Pal ", "ABCDEFGHIJK"}) ASSERT_TRUE(program->AddIgnoreName(typed)) << typed;
+  const std::vector<std::string> names = {"PEST", "Pal ", "ABCDEFGHIJ"};
+  ASSERT_EQ(program->IgnoreNames(), names) << "names as typed, ten characters at most";
+  e2e::Click(program->Control(ignore, "Start"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
+
+  client.Do("im Pest hello");
+  EXPECT_TRUE(
+      client.WaitForEvent([](const EventLine& e) { return e.kind == "closed" && e.detail == ImCaption("Pest"); }));
+  client.Do("im Pal hello");
+  client.Do("im Friend hello");
+  QuietSpell();
+  EXPECT_EQ(client.EventsOfKind("closed").size(), 1u) << "\"Pal \" is not Pal, and Friend is not listed";
+
+  ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
+  EXPECT_EQ(e2e::WaitForTopLevel(program->processId(), "", CobaltDoru::kIgnoreCaption), ignore);
+  EXPECT_EQ(program->IgnoreNames(), names) << "the same window, its list kept";
+
+  e2e::Click(program->Control(ignore, "Clear"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->IgnoreNames().empty(); }));
+  EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "clearing leaves the watch running";
+  client.Do("im PEST hello again");
+  QuietSpell();
+  EXPECT_EQ(client.EventsOfKind("closed").size(), 1u);
+  e2e::Click(program->Control(ignore, "Stop"));
+  ASSERT_TRUE(e2e::AnswerMessageBox(program->processId()));
+  EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "an emptied list cannot be stopped";
+}
+
+// --- IM switch and Upchat ---
+
+TEST_F(Product, TheImSwitchSendsTheServiceCommandAndConfirmsTheNotice) {
+  StartSignedOnInRoom();
+  const std::pair<const char*, const char*> switches[] = {{"Off", "$im_off"}, {"On", "$im_on"}};
+  std::size_t round = 0;
+  for (const auto& [item, recipient] : switches) {
+    SCOPED_TRACE(item);
+    ++round;
+    // The member has opened the send window already. Under Wine the menus of another process
+    // cannot be read, so there the program's menu command finds nothing and it fills this window.
+    client.Do("send-im-window");
+    const std::size_t presses = client.EventsOfKind("pressed").size();
+    ASSERT_TRUE(program->ChooseImMenuItem({"IMs", item}));
+    ASSERT_TRUE(client.WaitForEvents("im-sent", round));
+    EXPECT_EQ(client.EventsOfKind("im-sent").back().detail, recipient + "\tThis anti kicks ass!"s);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return CountOf("closed", "Send Instant Message") == round; }))
+        << "the send window is closed";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return client.EventsOfKind("pressed").size() > presses; }));
+    EXPECT_EQ(client.EventsOfKind("pressed").back().detail, "OK") << "the notice is confirmed";
+    EXPECT_TRUE(e2e::WaitUntil([&] { return FindWindowA("#32770", "America Online") == nullptr; }));
+  }
+}
+
+TEST_F(Product, TheProgramKeepsGuardingWhileItWaitsForANoticeThatNeverComes) {
+  StartSignedOnInRoom();
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  client.Do("answer-switch off");
+  client.Do("send-im-window");
+  ASSERT_TRUE(program->ChooseImMenuItem({"IMs", "Off"}));
+  ASSERT_TRUE(client.WaitForEvents("im-sent", 1));
+  client.Do("example spaced Punter");
+  EXPECT_TRUE(client.WaitForEvents("text-destroyed", 1));
+  EXPECT_TRUE(client.WaitForEvents("chat-line", 6));
+}
+
+TEST_F(Product, UpchatHidesTheFileTransferAndShowsItAgain) {
+  StartSignedOnInRoom();
+  const HWND transfer = Opened("file-transfer");
+  ASSERT_NE(transfer, nullptr);
+  const auto kindsOfTransfer = [&] {
+    std::vector<std::string> kinds;
+    for (const EventLine& e : client.Events()) {
+      if (reinterpret_cast<HWND>(e.window) == transfer && e.kind != "opened") kinds.push_back(e.kind);
+    }
+    return kinds;
+  };
+
+  const std::size_t focusBefore = client.EventsOfKind("focus").size();
+  ASSERT_TRUE(program->ChooseImMenuItem({"Upchat", "On"}));
+  EXPECT_TRUE(client.WaitForEvents("focus", focusBefore + 1)) << "the keyboard focus goes to the client's frame";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(transfer); }));
+  EXPECT_EQ(kindsOfTransfer(), (std::vector<std::string>{"minimised", "hidden"}));
+
+  ASSERT_TRUE(program->ChooseImMenuItem({"Upchat", "Off"}));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return IsWindowVisible(transfer) && !IsIconic(transfer); }));
+  EXPECT_TRUE(IsWindow(transfer));
+}
+
+}  // namespace
