@@ -119,7 +119,7 @@ class State {
   void DestroyEverything();
   ClientWindow& NewWindow(Role role, std::string_view className);
   HWND CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT place, HWND parent, HMENU menu,
-                   void* createParams);
+                   void* createParams, std::string_view text = {});
   HWND CreateMdiChild(Role role, std::string_view className, std::string_view caption, SIZE size,
                       const AddChildren& addChildren);
   HWND CreateTopLevel(Role role, std::string_view className, std::string_view title, HWND owner, SIZE size,

@@ -305,11 +305,13 @@ ClientWindow& State::NewWindow(Role role, std::string_view className) {
   return *windows_.back();
 }
 
-// Windows are made without text: a text given at creation is cut short at 64 KB.
+// A text given at creation is cut short at 64 KB, so a longer one is set once the window is made.
 HWND State::CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT place, HWND parent, HMENU menu,
-                        void* createParams) {
+                        void* createParams, std::string_view text) {
+  constexpr std::size_t kCreationTextLimit = 0xFFFF;
+  const std::string creationText(text.size() < kCreationTextLimit ? text : std::string_view{});
   ClientWindow* outer = std::exchange(windowBeingCreated, &window);
-  HWND hwnd = CreateWindowExA(exStyle, window.className.c_str(), "", style, place.left, place.top,
+  HWND hwnd = CreateWindowExA(exStyle, window.className.c_str(), creationText.c_str(), style, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, parent, menu, Module(), createParams);
   windowBeingCreated = outer;
   if (!hwnd) throw std::runtime_error("the practice client could not create a window of class " + window.className);
@@ -317,6 +319,7 @@ HWND State::CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT p
     window.hwnd = hwnd;
     byHandle_[hwnd] = &window;
   }
+  if (text.size() >= kCreationTextLimit) SetTextQuietly(hwnd, text);
   return hwnd;
 }
 
@@ -381,17 +384,16 @@ void State::OnCreateFrame(HWND frame) {
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(mdiArea_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MdiAreaProc)));
 }
 
-// Every window is complete before the program can find it: a window is made without its
-// caption, its children are added, and only then does it take the caption the program looks for.
+// A window comes with its caption, as the client's do, and its children follow: the program may
+// find an IM a moment before its text control is there, and finds it complete at the next look.
 HWND State::CreateMdiChild(Role role, std::string_view className, std::string_view caption, SIZE size,
                            const AddChildren& addChildren) {
   UseClass(className);
   ClientWindow& window = NewWindow(role, className);
   RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT + size.cx, CW_USEDEFAULT + size.cy};
   HWND hwnd = CreateBound(window, WS_EX_MDICHILD, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, place,
-                          mdiArea_, nullptr, nullptr);
+                          mdiArea_, nullptr, nullptr, caption);
   if (addChildren) addChildren(window);
-  SetTextQuietly(hwnd, caption);
   window.ready = true;
   return hwnd;
 }
@@ -413,8 +415,7 @@ ClientWindow& State::CreateChild(Role role, HWND parent, std::string_view classN
                                  RECT place) {
   UseClass(className);
   ClientWindow& window = NewWindow(role, className);
-  HWND hwnd = CreateBound(window, 0, WS_CHILD | WS_VISIBLE, place, parent, nullptr, nullptr);
-  SetTextQuietly(hwnd, text);
+  CreateBound(window, 0, WS_CHILD | WS_VISIBLE, place, parent, nullptr, nullptr, text);
   window.ready = true;
   return window;
 }

@@ -174,7 +174,8 @@ class Timer {
   void SetEnabled(bool enabled);
   // Also ticks soon after another program creates, shows or renames a window, and goes on ticking for
   // a few milliseconds after the last such event, besides the interval: an event arrives within
-  // about a millisecond, the platform's timer every 10 ms at best.
+  // about a millisecond, the platform's timer every 10 ms at best. Only while enabled: a disabled
+  // timer does not listen for the events either.
   void SetWakeOnWindowEvents(bool wake);
 
  private:

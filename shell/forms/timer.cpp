@@ -54,10 +54,11 @@ void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*window*/
   }
 }
 
-// One hook for all the timers that want waking, there only while one does.
+// One hook for all the timers that wake, there only while one of them is enabled: a guard switched
+// off hears no other program's windows.
 void UpdateWindowEventHook() {
-  const bool wanted =
-      std::ranges::any_of(LiveTimers(), [](const auto& entry) { return entry.second->wakeOnWindowEvents; });
+  const bool wanted = std::ranges::any_of(
+      LiveTimers(), [](const auto& entry) { return entry.second->enabled && entry.second->wakeOnWindowEvents; });
   if (wanted && windowEventHook == nullptr) {
     windowEventHook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_NAMECHANGE, nullptr, OnWindowEvent, 0, 0,
                                       WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
@@ -108,7 +109,6 @@ Timer::Timer(Form& owner, int intervalMs, bool enabled, std::function<void()> on
 Timer::~Timer() {
   SetEnabled(false);
   LiveTimers().erase(state_->id);
-  UpdateWindowEventHook();
 }
 
 bool Timer::Enabled() const { return state_->enabled; }
@@ -121,6 +121,7 @@ void Timer::SetEnabled(bool enabled) {
   } else {
     KillTimer(state_->owner, state_->id);
   }
+  UpdateWindowEventHook();
 }
 
 void Timer::SetWakeOnWindowEvents(bool wake) {

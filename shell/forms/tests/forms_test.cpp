@@ -306,46 +306,6 @@ TEST_F(FormsTest, ATickThatPumpsMayRunNestedAndBothFinish) {
   EXPECT_GE(finished, 2);
 }
 
-// Another program with a window of its own, ended with the test.
-class OtherProgram {
- public:
-  explicit OtherProgram(const char* commandLine) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string line(commandLine);
-    CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
-  }
-  ~OtherProgram() {
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-  OtherProgram(const OtherProgram&) = delete;
-  OtherProgram& operator=(const OtherProgram&) = delete;
-
- private:
-  PROCESS_INFORMATION process_{};
-};
-
-TEST_F(FormsTest, AWakingTimerTicksWhenAnotherProgramOpensAWindow) {
-  int ticks = 0;
-  Timer timer(form, 600000, true, [&] { ++ticks; });  // its own interval does not come during the test
-  {
-    OtherProgram unnoticed("notepad.exe");
-    ASSERT_NE(AwaitWindow([] { return FindWindowA("Notepad", nullptr); }), nullptr);
-    PumpFor(200ms);
-    EXPECT_EQ(ticks, 0);
-  }
-  timer.SetWakeOnWindowEvents(true);
-  OtherProgram noticed("notepad.exe");
-  EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
-  PumpFor(300ms);
-  const int settled = ticks;
-  PumpFor(200ms);
-  EXPECT_EQ(ticks, settled) << "the wake-up ends once the other program is quiet";
-}
-
 std::vector<Menu::Item> ImMenuItems(std::vector<std::string>* chosen) {
   auto choose = [chosen](std::string name) { return [chosen, name] { chosen->push_back(name); }; };
   return {{.caption = "Ignore Bot", .onClick = choose("ignore")},

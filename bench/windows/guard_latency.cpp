@@ -1,0 +1,275 @@
+// How long a punt's text lives: the practice client opens punt IMs at random moments, and each
+// one's latency is the time from its opening (the client's im-opened event, written once the IM
+// bears its caption and so can be found) to the death of its text control (text-destroyed), both
+// on the client's clock. The guard runs first on its 1 ms timer alone, then with the wake-up on
+// window events as well, in the same run. It also tells which window events reached this process
+// around each IM: what the wake-up had to go on.
+//   guard_latency.exe [N]   N punt IMs each way (200 when not given)
+#include <windows.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "guard_host.h"
+#include "harness.h"
+#include "win32_window_system.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::EventLine;
+using e2e::ScriptedClient;
+
+constexpr int kDefaultImCount = 200;
+// The gaps between IMs: long enough for the guard to finish with one before the next, and random,
+// so that the IMs fall at every moment of the timer's period.
+constexpr std::chrono::microseconds kShortestGap = 20ms;
+constexpr std::chrono::microseconds kLongestGap = 50ms;
+constexpr DWORD kClosePatienceMs = 5000;
+constexpr char kPuntMessage[] = "hello there";  // a space makes it an error punt
+constexpr char kImCaptionStart[] = ">Instant Message From: ";
+constexpr double kGoalP99Ms = 2.0;
+constexpr double kGoalRatio = 5.0;
+
+struct Mode {
+  const char* name;
+  const char* senderStem;  // each IM comes from a new name, so each runs the whole tick
+  bool wakeOnWindowEvents;
+};
+
+// One IM's life on the client's clock, in microseconds.
+struct Trial {
+  std::int64_t opened = 0;
+  std::int64_t textDestroyed = 0;
+};
+
+struct Run {
+  std::vector<Trial> trials;
+  int missed = 0;  // IMs whose text was never seen destroyed
+};
+
+double Milliseconds(std::int64_t micros) { return static_cast<double>(micros) / 1000.0; }
+
+// The window events that the wake-up reacts to, as this process is told of them, stamped on the
+// client's clock. A hook of the benchmark's own: its callback runs on the UI thread.
+class WindowEventLog {
+ public:
+  WindowEventLog() {
+    log_ = this;
+    hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_NAMECHANGE, nullptr, OnEvent, 0, 0,
+                            WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  }
+  ~WindowEventLog() {
+    UnhookWinEvent(hook_);
+    log_ = nullptr;
+  }
+  WindowEventLog(const WindowEventLog&) = delete;
+  WindowEventLog& operator=(const WindowEventLog&) = delete;
+
+  // The times of the events after from, up to and including to.
+  std::vector<std::int64_t> Between(std::int64_t from, std::int64_t to) const {
+    std::vector<std::int64_t> found;
+    std::ranges::copy_if(times_, std::back_inserter(found), [&](std::int64_t t) { return t > from && t <= to; });
+    return found;
+  }
+
+ private:
+  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) {
+    const bool wanted = event == EVENT_OBJECT_CREATE || event == EVENT_OBJECT_SHOW || event == EVENT_OBJECT_NAMECHANGE;
+    if (wanted && object == OBJID_WINDOW && window != nullptr && log_ != nullptr)
+      log_->times_.push_back(e2e::NowMicros());
+  }
+
+  static inline WindowEventLog* log_ = nullptr;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<std::int64_t> times_;
+};
+
+// The guard's ticks, nested ones included, on the client's clock.
+class TickSpans {
+ public:
+  bench::TickWatch Watch() {
+    return {.before = [this] { running_.push_back(e2e::NowMicros()); },
+            .after =
+                [this] {
+                  spans_.push_back({running_.back(), e2e::NowMicros()});
+                  running_.pop_back();
+                }};
+  }
+  // When the innermost tick that was running at that time began.
+  std::optional<std::int64_t> StartOfTickAt(std::int64_t time) const {
+    std::optional<std::int64_t> start;
+    for (const Span& span : spans_) {
+      if (span.start <= time && time <= span.end && (!start || span.start > *start)) start = span.start;
+    }
+    return start;
+  }
+
+ private:
+  struct Span {
+    std::int64_t start, end;
+  };
+  std::vector<std::int64_t> running_;
+  std::vector<Span> spans_;
+};
+
+std::optional<EventLine> AwaitEvent(const ScriptedClient& client, const char* kind, const std::string& caption) {
+  return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; });
+}
+
+// One punt IM from sender; none when its text was not seen killed.
+std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender) {
+  const std::string caption = kImCaptionStart + sender;
+  client.Send("im " + sender + " " + kPuntMessage);
+  const std::optional<EventLine> opened = AwaitEvent(client, "im-opened", caption);
+  const std::optional<EventLine> destroyed = opened ? AwaitEvent(client, "text-destroyed", caption) : std::nullopt;
+  // Closed, so that every IM finds the client as the first did.
+  if (opened) {
+    SendMessageTimeoutA(reinterpret_cast<HWND>(opened->window), WM_CLOSE, 0, 0, SMTO_NORMAL, kClosePatienceMs, nullptr);
+  }
+  if (!destroyed) return std::nullopt;
+  return Trial{opened->micros, destroyed->micros};
+}
+
+Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount, std::mt19937& random) {
+  guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
+  Run run;
+  std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
+  bench::RunMessageLoopDuring([&] {
+    for (int i = 1; i <= imCount; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
+      if (const std::optional<Trial> trial = OnePunt(client, mode.senderStem + std::to_string(i))) {
+        run.trials.push_back(*trial);
+      } else {
+        ++run.missed;
+      }
+    }
+  });
+  return run;
+}
+
+// The nearest-rank percentile.
+double Percentile(std::vector<double> figures, double percent) {
+  if (figures.empty()) return NAN;
+  std::ranges::sort(figures);
+  const auto rank = static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(figures.size())));
+  return figures[std::clamp<std::size_t>(rank, 1, figures.size()) - 1];
+}
+
+struct Summary {
+  double p50, p99, max;
+};
+
+Summary Summarise(const Run& run) {
+  std::vector<double> ms;
+  for (const Trial& trial : run.trials) ms.push_back(Milliseconds(trial.textDestroyed - trial.opened));
+  return {Percentile(ms, 50), Percentile(ms, 99), Percentile(ms, 100)};
+}
+
+// Where a latency goes: waiting for the tick that kills, and that tick's own work up to the kill
+// (its calls to the client, which answer once the client's thread is back in its message loop).
+void PrintKillingTicks(const char* name, const Run& run, const TickSpans& ticks) {
+  std::vector<double> waited, worked;
+  for (const Trial& trial : run.trials) {
+    const std::optional<std::int64_t> start = ticks.StartOfTickAt(trial.textDestroyed);
+    if (!start) continue;
+    waited.push_back(Milliseconds(*start - trial.opened));
+    worked.push_back(Milliseconds(trial.textDestroyed - *start));
+  }
+  std::printf(
+      "%s: the killing tick began %.2f ms (p50), %.2f ms (p99) after the IM opened and killed its text "
+      "%.2f ms (p50), %.2f ms (p99) after it began\n",
+      name, Percentile(waited, 50), Percentile(waited, 99), Percentile(worked, 50), Percentile(worked, 99));
+}
+
+// What the wake-up had to go on: the events told of while each IM was being made (since the
+// previous one's end), how long before it could be found the last of them came, and the events
+// between its opening and its kill.
+void PrintEventTimeline(const Run& run, const WindowEventLog& events) {
+  std::vector<double> before, lastGapMs, after;
+  std::int64_t previousEnd = 0;
+  for (const Trial& trial : run.trials) {
+    const std::vector<std::int64_t> making = events.Between(previousEnd, trial.opened);
+    before.push_back(static_cast<double>(making.size()));
+    if (!making.empty()) lastGapMs.push_back(Milliseconds(trial.opened - making.back()));
+    after.push_back(static_cast<double>(events.Between(trial.opened, trial.textDestroyed).size()));
+    previousEnd = trial.textDestroyed;
+  }
+  std::printf(
+      "window events told of, per IM (p50): %.0f while it was made, the last %.2f ms before it could be "
+      "found; %.0f from then until its kill (at most %.0f)\n",
+      Percentile(before, 50), Percentile(lastGapMs, 50), Percentile(after, 50), Percentile(after, 100));
+}
+
+// A call that waits for the client's answer, as the kill's three do (the text's length, the text,
+// the close request), timed while the client is idle.
+void PrintCallToTheClient(HWND clientWindow) {
+  constexpr int kCalls = 200;
+  std::vector<double> ms;
+  for (int i = 0; i < kCalls; ++i) {
+    const std::int64_t start = e2e::NowMicros();
+    SendMessageA(clientWindow, WM_GETTEXTLENGTH, 0, 0);
+    ms.push_back(Milliseconds(e2e::NowMicros() - start));
+  }
+  std::printf("one call answered by the idle client (WM_GETTEXTLENGTH): %.2f ms (p50), %.2f ms (p99)\n",
+              Percentile(ms, 50), Percentile(ms, 99));
+}
+
+void PrintRow(const char* name, const Summary& s, int missed) {
+  std::printf("%-14s %8.2f %8.2f %8.2f %7d\n", name, s.p50, s.p99, s.max, missed);
+}
+
+int ImCountFrom(int argc, char** argv) {
+  int count = kDefaultImCount;
+  if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), count);
+  return std::max(count, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int imCount = ImCountFrom(argc, argv);
+  ScriptedClient client;
+  if (client.frame() == nullptr) {
+    std::fputs("guard_latency: the practice client did not start\n", stderr);
+    return 1;
+  }
+  clientkit::Win32WindowSystem windows;
+  clientkit::ClientKit kit(windows);
+  TickSpans ticks;
+  bench::GuardHost guard(kit, ticks.Watch());
+  guard.timer1.SetEnabled(true);
+  const WindowEventLog events;
+  std::mt19937 random(20240601);  // the same gaps on every run
+
+  const Mode timerOnly{"timer only", "TimerOnly", false};
+  const Mode wakeUp{"with wake-up", "WakeUp", true};
+  const Run timed = MeasureMode(client, guard, timerOnly, imCount, random);
+  const Run woken = MeasureMode(client, guard, wakeUp, imCount, random);
+  const Summary t = Summarise(timed), w = Summarise(woken);
+
+  std::printf("punt latency, IM opened to its text destroyed: %d IMs each way, %lld-%lld ms apart at random\n", imCount,
+              static_cast<long long>(kShortestGap.count() / 1000), static_cast<long long>(kLongestGap.count() / 1000));
+  std::printf("%-14s %8s %8s %8s %7s\n", "mode", "p50 ms", "p99 ms", "max ms", "missed");
+  PrintRow(timerOnly.name, t, timed.missed);
+  PrintRow(wakeUp.name, w, woken.missed);
+  std::printf("%-14s %7.1fx %7.1fx %7.1fx\n", "ratio", t.p50 / w.p50, t.p99 / w.p99, t.max / w.max);
+  const bool met = w.p99 <= kGoalP99Ms && t.p99 >= kGoalRatio * w.p99 && woken.missed == 0;
+  std::printf("goal (wake-up p99 <= %.0f ms and at least %.0fx below timer only): %s\n", kGoalP99Ms, kGoalRatio,
+              met ? "met" : "not met");
+  PrintKillingTicks(timerOnly.name, timed, ticks);
+  PrintKillingTicks(wakeUp.name, woken, ticks);
+  PrintEventTimeline(woken, events);
+  PrintCallToTheClient(client.frame());
+  return 0;
+}

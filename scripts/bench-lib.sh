@@ -1,0 +1,27 @@
+# Shared by the scripts/bench-* commands (sourced, not run): builds only what a benchmark needs
+# and says which machine its figures come from.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# Configures the preset and builds the targets named, nothing else.
+build_targets() {
+  local preset=$1
+  shift
+  log "building $* ($preset)"
+  cmake -S "$ROOT" --preset "$preset" -B "$BUILD/$preset" >"$BUILD/configure-$preset.log" 2>&1 || {
+    cat "$BUILD/configure-$preset.log"
+    return 1
+  }
+  cmake --build "$BUILD/$preset" -j "$(nproc)" --target "$@" >"$BUILD/build-$preset.log" 2>&1 || {
+    grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
+    return 1
+  }
+}
+
+# The heading of the figures: processors, their model and, for the Windows benchmarks, Wine.
+print_machine() {
+  local cpu
+  cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
+  printf 'machine: %s processors, %s' "$(nproc)" "$cpu"
+  [ "${1:-}" = wine ] && printf ', %s' "$("$WINE_DIR/wine64" --version)"
+  printf '\n'
+}

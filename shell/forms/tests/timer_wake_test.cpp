@@ -1,0 +1,139 @@
+// Timers that wake on another program's window events: the practice client, a process of its own,
+// makes the windows. Every timer here has an interval far longer than a test, so each tick seen
+// is a wake-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "forms/forms.h"
+#include "harness.h"
+#include "ui_test_support.h"
+
+namespace forms {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace forms::testing;
+
+constexpr int kLongInterval = 600000;   // ten minutes
+constexpr auto kTimeForEvents = 300ms;  // an event arrives within about a millisecond
+constexpr std::size_t kBurstIms = 10;
+
+class WakeTest : public ::testing::Test {
+ protected:
+  // A new window of the other program, made by the time this returns.
+  void OtherProgramOpensAWindow() { client.Do("room open Room" + std::to_string(++rooms_)); }
+
+  Form form{{"Wake Test", FrameStyle::FixedSingle, 1500, 1500, false, Placement::PlatformDefault, 0}};
+  e2e::ScriptedClient client;
+
+ private:
+  int rooms_ = 0;
+};
+
+TEST_F(WakeTest, TicksAtOnceOnAnotherProgramsWindowOnlyWhileEnabled) {
+  int ticks = 0;
+  Timer timer(form, kLongInterval, true, [&] { ++ticks; });
+  timer.SetWakeOnWindowEvents(true);
+  OtherProgramOpensAWindow();
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
+  PumpFor(kTimeForEvents);
+  const int settled = ticks;
+  PumpFor(kTimeForEvents);
+  EXPECT_EQ(ticks, settled) << "the wake-up ends once the other program is quiet";
+
+  timer.SetEnabled(false);
+  OtherProgramOpensAWindow();
+  PumpFor(kTimeForEvents);
+  EXPECT_EQ(ticks, settled) << "disabled";
+
+  timer.SetEnabled(true);
+  OtherProgramOpensAWindow();
+  EXPECT_TRUE(PumpUntil([&] { return ticks > settled; })) << "enabled again";
+}
+
+TEST_F(WakeTest, NoWakeUpWithoutBothTheWakeAndTheTimerOn) {
+  struct Case {
+    const char* what;
+    bool enabled;
+    bool wake;
+    bool wakeSwitchedOffAgain;
+  };
+  for (const Case& c : {Case{"an enabled timer that does not wake", true, false, false},
+                        Case{"a waking timer that is disabled", false, true, false},
+                        Case{"an enabled timer whose wake is switched off again", true, true, true}}) {
+    int ticks = 0;
+    Timer timer(form, kLongInterval, c.enabled, [&] { ++ticks; });
+    timer.SetWakeOnWindowEvents(c.wake);
+    if (c.wakeSwitchedOffAgain) timer.SetWakeOnWindowEvents(false);
+    OtherProgramOpensAWindow();
+    PumpFor(kTimeForEvents);
+    EXPECT_EQ(ticks, 0) << c.what;
+  }
+}
+
+TEST_F(WakeTest, EachWakingTimerKeepsItsWakeUpWhateverBecomesOfTheOthers) {
+  int firstTicks = 0;
+  int secondTicks = 0;
+  auto first = std::make_unique<Timer>(form, kLongInterval, true, [&] { ++firstTicks; });
+  Timer second(form, kLongInterval, true, [&] { ++secondTicks; });
+  first->SetWakeOnWindowEvents(true);
+  second.SetWakeOnWindowEvents(true);
+
+  first->SetEnabled(false);
+  OtherProgramOpensAWindow();
+  EXPECT_TRUE(PumpUntil([&] { return secondTicks >= 1; })) << "one timer disabled";
+  EXPECT_EQ(firstTicks, 0);
+
+  first.reset();
+  PumpFor(kTimeForEvents);
+  secondTicks = 0;
+  OtherProgramOpensAWindow();
+  EXPECT_TRUE(PumpUntil([&] { return secondTicks >= 1; })) << "one timer gone";
+}
+
+// A tick waiting for another program's answer must not be interrupted by a tick of its own: the
+// events that come meanwhile wait for the message loop, as a timer event would.
+TEST_F(WakeTest, AWakeUpNeverRunsInsideATicksCallToAnotherProgram) {
+  int depth = 0;
+  int deepest = 0;
+  int ticks = 0;
+  Timer timer(form, kLongInterval, true, [&] {
+    deepest = std::max(deepest, ++depth);
+    // The client answers once it is back in its message loop, between the windows it is making.
+    for (int i = 0; i < 20; ++i) SendMessageA(client.frame(), WM_NULL, 0, 0);
+    --depth;
+    ++ticks;
+  });
+  timer.SetWakeOnWindowEvents(true);
+  client.Send("burst " + std::to_string(kBurstIms) + " 1 0 hello");  // one IM after another
+  ASSERT_TRUE(PumpUntil([&] { return client.EventsOfKind("im-opened").size() == kBurstIms; }));
+  PumpFor(kTimeForEvents);
+  EXPECT_GE(ticks, 1);
+  EXPECT_EQ(deepest, 1);
+}
+
+TEST_F(WakeTest, AWakeUpRunsNestedInsideATicksPump) {
+  int depth = 0;
+  int deepest = 0;
+  bool askedForAnother = false;
+  Timer timer(form, kLongInterval, true, [&] {
+    deepest = std::max(deepest, ++depth);
+    if (!askedForAnother) {
+      askedForAnother = true;
+      client.Send("room open Inner");
+      PumpUntil([&] { return deepest >= 2; });  // as a chat post lets pending events run
+    }
+    --depth;
+  });
+  timer.SetWakeOnWindowEvents(true);
+  OtherProgramOpensAWindow();
+  ASSERT_TRUE(PumpUntil([&] { return askedForAnother && depth == 0; }));
+  EXPECT_EQ(deepest, 2);
+}
+
+}  // namespace
+}  // namespace forms
