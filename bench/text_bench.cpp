@@ -19,9 +19,8 @@ void GuardPattern(benchmark::State& state, const char* pattern) {
   const std::string text = Message(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(clientkit::WildcardMatch(text, pattern));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
-  state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+  state.counters["ns/byte"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void SignaturePattern(benchmark::State& state) { GuardPattern(state, "*www.punterpage*"); }

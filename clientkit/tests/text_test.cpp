@@ -56,17 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Every byte value is an ordinary character.
         MatchCase{"\x8B\x9B\x97\xF7", "\x8B*\xF7", true}, MatchCase{"\xFF", "?", true}));
 
-INSTANTIATE_TEST_SUITE_P(
-    MalformedLists, WildcardMatchTable,
-    testing::Values(
-        // An opening bracket without its closing bracket stands for itself, and nothing past
-        // the pattern is read.
-        MatchCase{"[", "[", true}, MatchCase{"[ab", "[ab", true}, MatchCase{"a", "[a", false},
-        // A high-low range holds no character.
-        MatchCase{"m", "[z-a]", false}, MatchCase{"z", "[z-a]", false},
-        // An empty list matches nothing; a negated empty list any one character.
-        MatchCase{"a", "[]", false}, MatchCase{"", "[]", false}, MatchCase{"a", "[!]", true},
-        MatchCase{"", "[!]", false}));
+INSTANTIATE_TEST_SUITE_P(MalformedLists, WildcardMatchTable,
+                         testing::Values(
+                             // An opening bracket without its closing bracket stands for itself, and nothing past
+                             // the pattern is read.
+                             MatchCase{"[", "[", true}, MatchCase{"[ab", "[ab", true}, MatchCase{"a", "[a", false},
+                             // A high-low range holds no character.
+                             MatchCase{"m", "[z-a]", false}, MatchCase{"z", "[z-a]", false},
+                             // An empty list matches nothing; a negated empty list any one character.
+                             MatchCase{"a", "[]", false}, MatchCase{"", "[]", false}, MatchCase{"a", "[!]", true},
+                             MatchCase{"", "[!]", false}));
 
 TEST(WildcardMatch, HoldsUpOnLongNearMisses) {
   // A text of many "a"s against a pattern of many stars that needs a final "b" is the
@@ -104,12 +103,13 @@ TEST_P(SenderFromCaptionTable, CutsAfterTheColonAndOneCharacter) {
   EXPECT_EQ(clientkit::SenderFromCaption(GetParam().caption), GetParam().sender);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Captions, SenderFromCaptionTable,
-    testing::Values(CutCase{">Instant Message From: Bob", "Bob"}, CutCase{"  Instant Message From: Bob", "Bob"},
-                    CutCase{">Instant Message From:", ""}, CutCase{">Instant Message From: ", ""},
-                    CutCase{">Instant Message From:  Bob ", " Bob "}, CutCase{">Instant Message From:Bob", "ob"},
-                    CutCase{"Untitled", "ntitled"}, CutCase{"", ""}, CutCase{"a:b:c", ":c"}));
+INSTANTIATE_TEST_SUITE_P(Captions, SenderFromCaptionTable,
+                         testing::Values(CutCase{">Instant Message From: Bob", "Bob"},
+                                         CutCase{"  Instant Message From: Bob", "Bob"},
+                                         CutCase{">Instant Message From:", ""}, CutCase{">Instant Message From: ", ""},
+                                         CutCase{">Instant Message From:  Bob ", " Bob "},
+                                         CutCase{">Instant Message From:Bob", "ob"}, CutCase{"Untitled", "ntitled"},
+                                         CutCase{"", ""}, CutCase{"a:b:c", ":c"}));
 
 TEST(MessageAfterSender, DropsTheNameAndTwoCharacters) {
   EXPECT_EQ(clientkit::MessageAfterSender("Bob: hi there", 3), "hi there");
