@@ -39,7 +39,8 @@ WindowHandle ClientKit::FirstChildPassing(WindowHandle parent, Test test) {
 
 WindowHandle ClientKit::ChildWithCaption(WindowHandle parent, std::string_view pattern) {
   const std::string wanted = UpperCase(pattern) + "*";
-  return FirstChildPassing(parent, [&](WindowHandle child) { return WildcardMatch(UpperCase(WindowCaption(child)), wanted); });
+  return FirstChildPassing(parent,
+                           [&](WindowHandle child) { return WildcardMatch(UpperCase(WindowCaption(child)), wanted); });
 }
 
 WindowHandle ClientKit::ChildWithClass(WindowHandle parent, std::string_view name) {
@@ -143,17 +144,19 @@ WindowHandle ClientKit::ChatRoomWindow() {
   });
 }
 
-void ClientKit::PostChatLine(std::string_view line) {
+void ClientKit::PostChatLine(std::string_view line) { PostChatLines({std::string(line)}); }
+
+void ClientKit::PostChatLines(std::vector<std::string> lines) {
   // A line posted from inside another post's pump would replace the text already in the
-  // edit field; it waits its turn instead and goes out after the earlier carriage return.
-  pendingChatLines_.emplace_back(line);
+  // edit field; it waits its turn instead and goes out after the earlier lines.
+  pendingChatLines_.push_back(std::move(lines));
   if (postingChatLine_) return;
   postingChatLine_ = true;
   try {
     while (!pendingChatLines_.empty()) {
-      const std::string next = std::move(pendingChatLines_.front());
+      const std::vector<std::string> next = std::move(pendingChatLines_.front());
       pendingChatLines_.pop_front();
-      PostOneChatLine(next);
+      for (const std::string& line : next) PostOneChatLine(line);
     }
   } catch (...) {
     postingChatLine_ = false;
@@ -187,7 +190,9 @@ std::string ClientKit::ImMessageText() {
   const WindowHandle im = FindOpenIm();
   if (im == nullptr) return {};
   const std::string text = ControlText(ChildWithClass(im, names::kImTextClass));
-  return MessageAfterSender(text, ImSenderName().size());
+  // The sender's length comes from the window the text came from: an IM opened meanwhile must
+  // not lend its name's length to this one's text, which would cut a harmless message wrongly.
+  return MessageAfterSender(text, SenderFromCaption(WindowCaption(im)).size());
 }
 
 void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ChildWithClass(im, names::kImTextClass)); }

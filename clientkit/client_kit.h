@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client_names.h"
 #include "window_system.h"
@@ -52,6 +53,9 @@ class ClientKit {
   // Chat room and chat lines.
   WindowHandle ChatRoomWindow();
   void PostChatLine(std::string_view line);
+  // Lines that go out one after the other: a line posted from inside their pumps waits until
+  // the last of them is out. A failing line drops the rest of them.
+  void PostChatLines(std::vector<std::string> lines);
 
   // Instant-message windows.
   WindowHandle FindOpenIm();
@@ -77,7 +81,7 @@ class ClientKit {
   WindowSystem& windows_;
   WaitBounds bounds_;
   // Lines posted while another line is on its way wait here, in the order posted.
-  std::deque<std::string> pendingChatLines_;
+  std::deque<std::vector<std::string>> pendingChatLines_;
   bool postingChatLine_ = false;
 };
 

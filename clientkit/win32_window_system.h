@@ -5,7 +5,8 @@
 
 namespace clientkit {
 
-// Dispatches the thread's pending window events, then returns; a quit is left for the main loop.
+// Dispatches the thread's pending window events, then returns: a message that comes again
+// (a timer due again) is left for later, and a quit for the main loop.
 void PumpThreadMessages();
 
 class Win32WindowSystem final : public WindowSystem {

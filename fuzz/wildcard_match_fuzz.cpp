@@ -1,8 +1,10 @@
 // Checks the pattern test against a plain recursive reference on short inputs, and that it
 // never reads outside its inputs on any input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "text.h"
@@ -29,8 +31,10 @@ bool InList(std::string_view list, unsigned char c) {
 bool Reference(std::string_view t, std::string_view p) {
   if (p.empty()) return t.empty();
   if (p[0] == '*') {
+    // A run of stars matches what one star matches; taking it whole keeps the search small.
+    const std::string_view afterStars = p.substr(std::min(p.find_first_not_of('*'), p.size()));
     for (std::size_t k = 0; k <= t.size(); ++k)
-      if (Reference(t.substr(k), p.substr(1))) return true;
+      if (Reference(t.substr(k), afterStars)) return true;
     return false;
   }
   if (t.empty()) return false;
@@ -51,16 +55,26 @@ bool Reference(std::string_view t, std::string_view p) {
   return ok && Reference(t.substr(1), p.substr(width));
 }
 
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Input: pattern, a NUL, text.
+  // Input: pattern, a NUL, text. Without a NUL the whole input is both, which must match
+  // itself whenever it holds no wildcard character.
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t split = input.find('\0');
-  if (split == std::string_view::npos) return 0;
+  if (split == std::string_view::npos) {
+    if (input.find_first_of("*?#[") == std::string_view::npos) Check(clientkit::WildcardMatch(input, input));
+    return 0;
+  }
   std::string_view pattern = input.substr(0, split);
   std::string_view text = input.substr(split + 1);
   bool fast = clientkit::WildcardMatch(text, pattern);
-  if (pattern.size() <= 12 && text.size() <= 16 && fast != Reference(text, pattern)) std::abort();
+  if (pattern.size() <= 12 && text.size() <= 16) Check(fast == Reference(text, pattern));
+  // The lookups append a star to a caption pattern: what passes the pattern passes that too.
+  if (fast) Check(clientkit::WildcardMatch(text, std::string(pattern) + "*"));
   return 0;
 }

@@ -305,10 +305,11 @@ ClientWindow& State::NewWindow(Role role, std::string_view className) {
   return *windows_.back();
 }
 
-// A text given at creation is cut short at 64 KB, so a longer one is set once the window is made.
+// A text given at creation must be shorter than 32767 characters (with a longer one Wine fails
+// the creation), so a longer one is set once the window is made.
 HWND State::CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT place, HWND parent, HMENU menu,
                         void* createParams, std::string_view text) {
-  constexpr std::size_t kCreationTextLimit = 0xFFFF;
+  constexpr std::size_t kCreationTextLimit = 0x7FFF;
   const std::string creationText(text.size() < kCreationTextLimit ? text : std::string_view{});
   ClientWindow* outer = std::exchange(windowBeingCreated, &window);
   HWND hwnd = CreateWindowExA(exStyle, window.className.c_str(), creationText.c_str(), style, place.left, place.top,

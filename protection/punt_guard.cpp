@@ -77,14 +77,20 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
   // The punt is made harmless before anything else is looked at.
   kit.KillImText(im);
   kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+  // Handled, it goes below the other windows. The client, closing the IM in front, brings up
+  // the window next to it, minimised or not; a handled IM there, with no text left to read,
+  // would hide every IM behind it from the guard, which looks at the topmost one alone.
+  kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
   if (sender.empty() || sender == kUntitledSender) return;
   if (AlreadyDenied(denied.list2, sender)) return;
   // Both lists are complete before the first post lets other ticks in.
   denied.list2.push_back(sender);
   denied.list1.Append(sender);
-  kit.PostChatLine(GuardBannerLine);
-  kit.PostChatLine(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
+  // The banner and the retort go out together: a guard tick run inside the banner's post
+  // would otherwise put its own pair between them, and the retorts out of the list's order.
+  const std::string retort = std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw));
+  kit.PostChatLines({GuardBannerLine, retort});
 }
 
 }  // namespace protection

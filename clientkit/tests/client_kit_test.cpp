@@ -263,7 +263,8 @@ TEST_F(KitTest, ARoomNeedsAllThreeDirectChildren) {
   client.AddChild(upper, "_AOL_EditField", "");
   client.AddChild(upper, "_AOL_View", "");
   client.AddChild(upper, "_AOL_Listbox", "");
-  EXPECT_EQ(kit.ChatRoomWindow(), upper) << "the room higher in z-order, its edit class merely beginning with _AOL_Edit";
+  EXPECT_EQ(kit.ChatRoomWindow(), upper)
+      << "the room higher in z-order, its edit class merely beginning with _AOL_Edit";
 }
 
 TEST_F(KitTest, PostsLinesAsBytesAndEmptyLinesToo) {
@@ -341,6 +342,31 @@ TEST_F(KitTest, ReadsSenderAndMessageAsTheCaptionAndTextGiveThem) {
   }
 }
 
+// Opens another IM the moment an IM's text has been read, as a busy client would.
+class ImOpener final : public clientkit::ForwardingWindowSystem {
+ public:
+  ImOpener(WindowSystem& inner, PracticeClient& client) : ForwardingWindowSystem(inner), client_(client) {}
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    if (message == WM_GETTEXT && !opened_) {
+      opened_ = true;
+      client_.DeliverIm("Al", "x");
+    }
+    return result;
+  }
+
+ private:
+  PracticeClient& client_;
+  bool opened_ = false;
+};
+
+TEST_F(KitTest, AMessageIsCutByTheSenderOfItsOwnWindow) {
+  client.DeliverIm("Bobby", "CHR(13)");
+  ImOpener opener(win32, client);
+  ClientKit busy(opener);
+  EXPECT_EQ(busy.ImMessageText(), "CHR(13)") << "a shorter name from the new IM would leave ': ' in the message";
+}
+
 TEST_F(KitTest, AnImWithoutTextControlReadsEmptyAndIsNotChanged) {
   HWND im = client.DeliverImRaw(">Instant Message From: Bob", "", false);
   EXPECT_EQ(kit.ImMessageText(), "");
@@ -369,9 +395,9 @@ TEST_F(KitTest, DismissesStrayModalsButNotTheExemptOnes) {
     std::string child;
     bool pressed;
   };
-  const std::vector<Case> cases = {{"Favorite Places", false}, {"favorite places and more", false},
+  const std::vector<Case> cases = {{"Favorite Places", false},     {"favorite places and more", false},
                                    {"File Transfer - 10%", false}, {"File Transfer ", false},
-                                   {"File Transfer", true},       {"Keyword", true}};
+                                   {"File Transfer", true},        {"Keyword", true}};
   for (const Case& c : cases) {
     client.ClearEvents();
     HWND modal = client.RaiseModal("Some Modal", {c.child});

@@ -1,0 +1,223 @@
+// A flood of punts: 500 IMs from 50 senders, one a millisecond, each sender's name in ten
+// spellings that differ in letter case and in spaces at the ends. Every punt is killed and
+// minimised, every sender denied once under the spelling the guard read first, and every
+// denial announced whole, in the order of the list, while the flood goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "robustness.h"
+#include "text.h"
+
+namespace robustness {
+namespace {
+
+using e2e::EventLine;
+
+constexpr int kSenders = 50;
+constexpr int kImsPerSender = 10;
+constexpr std::size_t kIms = kSenders * kImsPerSender;
+constexpr int kIgnoredSenders = 10;
+// For the whole flood, from its first IM to the last of its effects. Generous: the client takes
+// its time to minimise an IM among hundreds.
+constexpr auto kFloodPatience = 240s;
+
+std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
+
+std::string Name(int sender) { return "Flooder" + std::to_string(101 + sender).substr(1); }
+
+// The ten spellings of one sender's name.
+std::string Spelling(int sender, int variant) {
+  struct Form {
+    int letterCase;  // 0 as written, 1 upper, 2 lower, 3 alternating
+    int spacesBefore, spacesAfter;
+  };
+  static constexpr std::array<Form, kImsPerSender> forms = {
+      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 2, 0}, {3, 0, 2}, {2, 1, 1}, {1, 0, 1}, {0, 2, 2}}};
+  const Form& form = forms[static_cast<std::size_t>(variant)];
+  std::string letters = Name(sender);
+  if (form.letterCase == 1) letters = clientkit::UpperCase(letters);
+  if (form.letterCase == 2) letters = clientkit::LowerCase(letters);
+  if (form.letterCase == 3) {
+    for (std::size_t i = 0; i < letters.size(); i += 2) letters[i] = clientkit::UpperCase(letters.substr(i, 1))[0];
+    for (std::size_t i = 1; i < letters.size(); i += 2) letters[i] = clientkit::LowerCase(letters.substr(i, 1))[0];
+  }
+  std::string spelling(static_cast<std::size_t>(form.spacesBefore), ' ');
+  spelling += letters;
+  return spelling.append(static_cast<std::size_t>(form.spacesAfter), ' ');
+}
+
+// Round by round, every sender once a round, each round in another of its spellings.
+std::vector<std::string> FloodSenders() {
+  std::vector<std::string> senders;
+  for (int round = 0; round < kImsPerSender; ++round) {
+    for (int sender = 0; sender < kSenders; ++sender)
+      senders.push_back(Spelling(sender, (round + sender) % kImsPerSender));
+  }
+  return senders;
+}
+
+std::string SenderOf(const EventLine& event) { return clientkit::SenderFromCaption(event.detail); }
+
+std::size_t CountFor(const std::vector<EventLine>& events, const std::string& caption) {
+  return static_cast<std::size_t>(std::ranges::count(events, caption, &EventLine::detail));
+}
+
+struct Outcome {
+  bool killed = false;
+  bool minimised = false;
+  bool closed = false;
+};
+
+class Flooding : public RobustnessTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+  }
+
+  // The IMs go out one a millisecond, or as fast as the client can open them when it cannot keep up.
+  void Flood() {
+    deadline = std::chrono::steady_clock::now() + kFloodPatience;
+    linesBefore = ChatLines().size();
+    std::string script;
+    for (const std::string& sender : FloodSenders()) script += ImCommand(sender, "you got punted") + "\nsleep 1\n";
+    script.pop_back();
+    client->Send(script);
+    ASSERT_TRUE(WaitForEvents("im-opened", kIms));
+  }
+
+  // Each sender's spelling in the first of its IMs that the guard killed, in the order of the kills.
+  std::map<std::string, std::string> FirstKilledSpellings() const {
+    std::map<std::string, std::string> first;
+    for (const EventLine& killed : client->EventsOfKind("text-destroyed"))
+      first.try_emplace(DeniedForm(SenderOf(killed)), SenderOf(killed));
+    return first;
+  }
+
+  // Every sender listed once, as the guard read it first; the guard's lines the pairs of the list.
+  void ExpectEverySenderDeniedAndAnsweredOnce() {
+    const std::vector<std::string> denied = program->DeniedNames();
+    std::set<std::string> deniedForms;
+    for (const std::string& name : denied) deniedForms.insert(DeniedForm(name));
+    std::set<std::string> senderForms;
+    for (int sender = 0; sender < kSenders; ++sender) senderForms.insert(DeniedForm(Name(sender)));
+    EXPECT_EQ(denied.size(), static_cast<std::size_t>(kSenders));
+    EXPECT_EQ(deniedForms, senderForms);
+    const std::map<std::string, std::string> first = FirstKilledSpellings();
+    for (const std::string& name : denied) {
+      const auto read = first.find(DeniedForm(name));
+      EXPECT_TRUE(read != first.end() && read->second == name)
+          << "denied as \"" << name << "\", first read as \"" << (read != first.end() ? read->second : "") << "\"";
+    }
+    EXPECT_TRUE(AreBannerAndRetortPairs(GuardLines(ChatLines(), linesBefore), denied, PuntKind::Error));
+    EXPECT_EQ(program->DeniedCount(), std::to_string(kSenders));
+  }
+
+  // The first denial is announced while the flood is still coming in, not after it.
+  void ExpectTheChatToFlowDuringTheFlood() {
+    const std::vector<EventLine> lines = client->EventsOfKind("chat-line");
+    const std::vector<EventLine> opened = client->EventsOfKind("im-opened");
+    ASSERT_GT(lines.size(), linesBefore + 1);
+    EXPECT_LT(lines[linesBefore + 1].micros, opened.back().micros) << "the first retort waited for the flood's end";
+  }
+
+  void ExpectTheProgramAnsweredThroughout() {
+    EXPECT_GT(probe->probes(), 0);
+    EXPECT_EQ(probe->failures(), 0) << "of " << probe->probes() << " probes, sent every 100 ms";
+  }
+
+  e2e::Milliseconds TimeLeft() const {
+    const auto left = std::chrono::duration_cast<e2e::Milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, e2e::Milliseconds{0});
+  }
+  // Waits until count events of the kind have come, or the flood's time is up.
+  bool WaitForEvents(std::string_view kind, std::size_t count) const {
+    return client->WaitForEvents(kind, count, TimeLeft());
+  }
+  // What happened to each IM, by its caption.
+  std::map<std::string, Outcome> Outcomes() const {
+    std::map<std::string, Outcome> outcomes;
+    for (const EventLine& event : client->Events()) {
+      Outcome& im = outcomes[event.detail];
+      im.killed |= event.kind == "text-destroyed";
+      im.minimised |= event.kind == "minimised";
+      im.closed |= event.kind == "closed";
+    }
+    return outcomes;
+  }
+
+  std::chrono::steady_clock::time_point deadline;
+  std::size_t linesBefore = 0;
+};
+
+TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnce) {
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  ASSERT_NO_FATAL_FAILURE(Flood());
+  EXPECT_TRUE(WaitForEvents("text-destroyed", kIms));
+  EXPECT_TRUE(WaitForEvents("minimised", kIms));
+  QuietSpell();
+
+  const std::vector<EventLine> killed = client->EventsOfKind("text-destroyed");
+  const std::vector<EventLine> minimised = client->EventsOfKind("minimised");
+  for (const std::string& sender : FloodSenders()) {
+    EXPECT_EQ(CountFor(killed, ImCaption(sender)), 1u) << "killed, from \"" << sender << "\"";
+    EXPECT_EQ(CountFor(minimised, ImCaption(sender)), 1u) << "minimised, from \"" << sender << "\"";
+  }
+  EXPECT_EQ(CountOf("closed"), 0u);
+  ExpectEverySenderDeniedAndAnsweredOnce();
+  ExpectTheChatToFlowDuringTheFlood();
+  ExpectTheProgramAnsweredThroughout();
+}
+
+// The watch compares names in lower case and untrimmed: to it, a spelling with spaces at its
+// ends is another name, which only the guard takes. On an IM from a listed name the guard and
+// the watch race, and whichever comes first takes it.
+TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarded) {
+  ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
+  const HWND ignore = e2e::WaitForTopLevel(program->processId(), "", e2e::CobaltDoru::kIgnoreCaption);
+  ASSERT_NE(ignore, nullptr);
+  std::set<std::string> ignored;
+  for (int sender = 0; sender < kIgnoredSenders; ++sender) {
+    program->AddIgnoreName(Name(sender));
+    ignored.insert(clientkit::LowerCase(Name(sender)));
+  }
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->IgnoreNames().size() == ignored.size(); }));
+  e2e::Click(program->Control(ignore, "Start"));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(Activate());
+
+  std::vector<std::string> listed, unlisted;
+  for (const std::string& sender : FloodSenders())
+    (ignored.contains(clientkit::LowerCase(sender)) ? listed : unlisted).push_back(sender);
+  ASSERT_NO_FATAL_FAILURE(Flood());
+  const auto closedOrGuarded = [](const Outcome& im) { return im.closed || (im.killed && im.minimised); };
+  const auto guardedOnly = [](const Outcome& im) { return !im.closed && im.killed && im.minimised; };
+  const auto allDealtWith = [&] {
+    const std::map<std::string, Outcome> outcomes = Outcomes();
+    const auto is = [&](const std::string& sender, auto test) {
+      const auto found = outcomes.find(ImCaption(sender));
+      return found != outcomes.end() && test(found->second);
+    };
+    return std::ranges::all_of(listed, [&](const std::string& s) { return is(s, closedOrGuarded); }) &&
+           std::ranges::all_of(unlisted, [&](const std::string& s) { return is(s, guardedOnly); });
+  };
+  EXPECT_TRUE(e2e::WaitUntil(allDealtWith, TimeLeft()));
+  QuietSpell();
+
+  EXPECT_TRUE(allDealtWith()) << "an IM from a listed name closed or taken by the guard first, every other one "
+                                 "killed and minimised and not closed";
+  EXPECT_GT(CountOf("closed"), 0u) << "the watch took part";
+  ExpectEverySenderDeniedAndAnsweredOnce();
+  ExpectTheChatToFlowDuringTheFlood();
+  ExpectTheProgramAnsweredThroughout();
+}
+
+}  // namespace
+}  // namespace robustness

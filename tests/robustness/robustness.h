@@ -1,0 +1,84 @@
+// What the robustness tests share: the program's fixed chat texts, a reading of the chat
+// transcript into the guard's pairs and everything else, a probe that the program answers its
+// window messages, and a fixture with a practice client that can be killed and started anew.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace robustness {
+
+using namespace std::chrono_literals;
+
+// Written out here rather than taken from the program, so that a wrong byte shows.
+inline const std::string kPrefix = "\x8B\x9B\x97\xF7\x5E\x76\xB4\x29";
+inline const std::string kBanner = kPrefix + "Cobalt Doru by ZeNiK";
+inline const std::string kGuardBanner = kBanner + " ";
+
+enum class PuntKind { Signature, Error };
+
+// True when the line is the retort to that sender for that kind of punt: LinePrefix, the
+// sender as read and one of the five replies.
+bool IsRetortTo(std::string_view line, std::string_view sender, PuntKind kind);
+// The minute advertisement's lines: BannerLine, or LinePrefix and one of the seven messages.
+bool IsAdvertisementLine(std::string_view line);
+
+// The chat lines from the first one on, without the advertisement's.
+std::vector<std::string> GuardLines(const std::vector<std::string>& lines, std::size_t first);
+// The lines the guard posts for senders denied in this order: the banner and a retort each.
+testing::AssertionResult AreBannerAndRetortPairs(const std::vector<std::string>& lines,
+                                                 const std::vector<std::string>& senders, PuntKind kind);
+
+// Sends WM_NULL to a window every 100 ms from a thread of its own and counts the answers that
+// took longer than a second or never came.
+class LivenessProbe {
+ public:
+  explicit LivenessProbe(HWND window);
+  ~LivenessProbe();
+  LivenessProbe(const LivenessProbe&) = delete;
+  LivenessProbe& operator=(const LivenessProbe&) = delete;
+
+  int probes() const { return probes_.load(); }
+  int failures() const { return failures_.load(); }
+
+ private:
+  std::atomic<int> probes_{0};
+  std::atomic<int> failures_{0};
+  std::jthread prober_;
+};
+
+// A command line of the script that delivers an IM from that sender, any bytes in either text.
+std::string ImCommand(std::string_view sender, std::string_view message);
+std::string ImCaption(std::string_view sender);
+
+class RobustnessTest : public testing::Test {
+ protected:
+  // A practice client with the member signed on and in a chat room.
+  void StartClient(const std::string& screenName = "Member");
+  // Ends the practice client at once, as a crash would: no window of it is closed first.
+  void KillClient();
+  // The program past its splash, with the liveness probe on its main window.
+  void StartProgram();
+  // Activate clicked and both activation lines seen.
+  void Activate();
+
+  std::vector<std::string> ChatLines() const { return client->ChatLines(); }
+  std::size_t CountOf(std::string_view kind) const { return client->EventsOfKind(kind).size(); }
+  // Lets the program's timers run, then the client has seen all it will of them.
+  void QuietSpell();
+
+  std::optional<e2e::ScriptedClient> client;
+  std::optional<e2e::CobaltDoru> program;
+  std::optional<LivenessProbe> probe;
+};
+
+}  // namespace robustness
