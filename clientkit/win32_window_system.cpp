@@ -45,7 +45,7 @@ struct Dispatched {
 
 }  // namespace
 
-void PumpThreadMessages() {
+void PumpThreadMessages(MessageFilter filter) {
   // The pump ends when a message comes again that it has dispatched already, and leaves it
   // queued. A timer whose tick runs longer than its interval is due again when the tick ends,
   // and a tick that posts itself a follow-up finds it queued: without the bound the pump would
@@ -63,6 +63,7 @@ void PumpThreadMessages() {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (filter != nullptr && filter(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
   }

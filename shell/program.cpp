@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 #include "chat_lines.h"
 #include "idle_bot.h"
 #include "im_switch.h"
@@ -34,17 +36,33 @@ ImMenuHandlers Program::MenuHandlers() {
   };
 }
 
+int RunProgram(clientkit::ClientKit& kit, std::atomic<bool>& cancel) {
+  std::unique_ptr<Program> program;
+  try {
+    program = std::make_unique<Program>(kit, cancel);
+    forms::RunLoadHandler([&program] { program->StartUpSequence(); });
+  } catch (const std::exception& failure) {
+    forms::ShowMessageBox(std::string(protection::ApplicationTitle) + " cannot start: " + failure.what() + ".",
+                          MB_OK | MB_ICONERROR, protection::ApplicationTitle);
+    return 1;
+  }
+  return forms::RunMessageLoop();
+}
+
 void Program::StartUpSequence() {
   kit_.KeepOnTop(form1_.form.handle());
   protection::AnnounceStartup(kit_);
   form4_ = std::make_unique<Form4>(kit_);
   form4_->image1.onClick = [this] { SplashClick(); };
+  // Closing the splash (Alt+F4) goes on as its click does: otherwise no window would be left to reach.
+  form4_->form.onClose = [this] { SplashClick(); };
   form4_->form.Show();
   form1_.form.Hide();
 }
 
-// The splash stays loaded, out of sight, for the rest of the run.
+// The splash stays loaded, out of sight, for the rest of the run, and goes on once only.
 void Program::SplashClick() {
+  if (!form4_->form.Visible()) return;
   form4_->form.Hide();
   forms::ShowMessageBox(SplashNotice(), 0);
   form1_.form.Show();
@@ -58,7 +76,7 @@ void Program::OpenIgnoreWindow() {
     form3_ = std::make_unique<Form3>(kit_);
     form3_->form.onClose = [this, loaded = form3_.get()] { UnloadIgnoreWindow(loaded); };
   }
-  form3_->form.Show();
+  form3_->form.Show();  // a window open already comes to the front, active
 }
 
 // Closing the IM Ignore window unloads it: its watch stops at once, and the window goes with its

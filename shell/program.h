@@ -17,6 +17,10 @@ namespace shell {
 // The notice shown once the splash is clicked.
 std::string SplashNotice();
 
+// Loads the program and runs it until the main window is closed; gives the exit code. A window or
+// class that cannot be made ends it at once, with a message box that says what failed.
+int RunProgram(clientkit::ClientKit& kit, std::atomic<bool>& cancel);
+
 class Program {
  public:
   // Loads the main window, whose timers run from now on, and the window that owns the IM menu.

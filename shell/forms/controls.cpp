@@ -1,6 +1,8 @@
 // The controls: standard window classes, each with the small behaviour of its own that its parent
 // hands back to it (click, owner drawing, text colour, key event).
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "forms_internal.h"
 
@@ -21,11 +23,13 @@ LRESULT CALLBACK HookedControlProc(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     delete hooked;
-  } else {
-    const std::shared_ptr<ControlHooks> hooks = hooked->hooks;  // alive until the message is done
-    hooks->BeforeMessage(message, wParam, lParam);
+    return CallWindowProcA(original, window, message, wParam, lParam);
   }
-  return CallWindowProcA(original, window, message, wParam, lParam);
+  const std::shared_ptr<ControlHooks> hooks = hooked->hooks;  // alive until the message is done
+  hooks->BeforeMessage(message, wParam, lParam);
+  const LRESULT answered = CallWindowProcA(original, window, message, wParam, lParam);
+  if (message == WM_GETDLGCODE) return hooks->DialogCode(reinterpret_cast<const MSG*>(lParam), answered);
+  return answered;
 }
 
 std::shared_ptr<ControlHooks> HooksOf(HWND control) {
@@ -41,10 +45,13 @@ HWND CreateControl(Container& parent, const char* className, DWORD style, DWORD 
                    std::string_view text, const Font& font) {
   static INT_PTR nextControlId = 1000;
   const std::string initialText(text);
-  HWND control =
-      CreateWindowExA(exStyle, className, initialText.c_str(), WS_CHILD | WS_VISIBLE | style, TwipsToPixelsX(rect.left),
-                      TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width), TwipsToPixelsY(rect.height),
-                      parent.handle(), reinterpret_cast<HMENU>(nextControlId++), GetModuleHandleA(nullptr), nullptr);
+  // Clipped by its siblings, so that where two controls overlap the one in front paints alone.
+  HWND control = CreateWindowExA(
+      exStyle, className, initialText.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+      TwipsToPixelsX(rect.left), TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width), TwipsToPixelsY(rect.height),
+      parent.handle(), reinterpret_cast<HMENU>(nextControlId++), GetModuleHandleA(nullptr), nullptr);
+  if (control == nullptr)
+    throw std::runtime_error(std::string("a control of class ") + className + " could not be made");
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle(font)), FALSE);
   return control;
 }
@@ -109,9 +116,22 @@ struct Button3D::State : internal::ControlHooks {
 
   void OnCommand(WORD notification) override {
     // A quick second click reaches an owner-drawn button as a double click: it is a click all the same.
-    if ((notification == BN_CLICKED || notification == BN_DOUBLECLICKED) && owner != nullptr) {
-      RunEventHandler(owner->onClick);
-    }
+    if (notification == BN_CLICKED || notification == BN_DOUBLECLICKED) Click();
+  }
+
+  // Space presses the button as the platform's own does; Enter presses it too, at once, as it
+  // presses a dialog's focused button. A key held down presses it once.
+  LRESULT DialogCode(const MSG* key, LRESULT answered) override {
+    return internal::IsEnterKeyDown(key) ? answered | DLGC_WANTMESSAGE : answered;
+  }
+
+  void BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
+    if (message == WM_KEYDOWN && wParam == VK_RETURN && (lParam & kKeyWasDown) == 0) Click();
+  }
+
+  void Click() const {
+    if (owner != nullptr) RunEventHandler(owner->onClick);
   }
 
   void OnDrawItem(const DRAWITEMSTRUCT& item) override {
@@ -129,7 +149,7 @@ struct Button3D::State : internal::ControlHooks {
     DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textArea,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previousFont);
-    if (item.itemState & ODS_FOCUS) {
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
       InflateRect(&area, -3, -3);
       DrawFocusRect(dc, &area);
     }
@@ -160,7 +180,7 @@ Button3D::Button3D(Container& parent, Rect rect, std::string_view caption, Pictu
   state_->captionColour = internal::ToColorRef(captionColour);
   state_->font = internal::FontHandle(font);
   state_->face = internal::PictureBitmap(face);
-  state_->window = internal::CreateControl(parent, "BUTTON", BS_OWNERDRAW, 0, rect, caption, font);
+  state_->window = internal::CreateControl(parent, "BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, rect, caption, font);
   internal::AttachHooks(state_->window, state_);
 }
 
@@ -177,7 +197,7 @@ void Button3D::SetCaption(std::string_view caption) {
 // ListBox
 
 ListBox::ListBox(Container& parent, Rect rect, Font font)
-    : window_(internal::CreateControl(parent, "LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
+    : window_(internal::CreateControl(parent, "LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
                                       WS_EX_CLIENTEDGE, rect, "", font)) {}
 
 HWND ListBox::handle() const { return window_; }
@@ -223,6 +243,8 @@ struct LabelHooks : internal::ControlHooks {
 Label::Label(Container& parent, Rect rect, std::string_view caption, Colour textColour, Font font)
     : window_(internal::CreateControl(parent, "STATIC", SS_LEFT | SS_NOPREFIX, 0, rect, caption, font)) {
   internal::AttachHooks(window_, std::make_shared<LabelHooks>(internal::ToColorRef(textColour)));
+  // Behind its siblings: a control that overlaps the label (a list's border) paints in front of it.
+  SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HWND Label::handle() const { return window_; }
@@ -238,6 +260,11 @@ void Label::SetCaption(std::string_view caption) {
 struct TextBox::State : internal::ControlHooks {
   HWND window = nullptr;
   TextBox* owner = nullptr;
+
+  // The dialog keyboard would take Enter from a single-line box; the box's key event needs it.
+  LRESULT DialogCode(const MSG* key, LRESULT answered) override {
+    return internal::IsEnterKeyDown(key) ? answered | DLGC_WANTMESSAGE : answered;
+  }
 
   void BeforeMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) override {
     if (message != WM_CHAR || owner == nullptr || !owner->onKeyPress) return;

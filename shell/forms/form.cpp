@@ -1,4 +1,7 @@
 // The containers: top-level forms and the 3-D panels inside them.
+#include <stdexcept>
+#include <string>
+
 #include "forms_internal.h"
 
 namespace forms {
@@ -37,19 +40,48 @@ void SetIcon(HWND window, int iconResourceId) {
   SendMessageA(window, WM_SETICON, ICON_SMALL, load(SM_CXSMICON, SM_CYSMICON));
 }
 
+}  // namespace
+
+struct Form::State {
+  HWND window = nullptr;
+  Form* owner = nullptr;
+  HWND focus = nullptr;  // where the focus goes when the window is activated again
+  bool cuesSet = false;
+
+  void RememberFocus() {
+    const HWND focused = GetFocus();
+    if (focused != nullptr && IsChild(window, focused)) focus = focused;
+  }
+
+  void RestoreFocus() const {
+    const bool usable = focus != nullptr && IsChild(window, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus);
+    const HWND target = usable ? focus : GetNextDlgTabItem(window, nullptr, FALSE);
+    if (target != nullptr) SetFocus(target);
+  }
+};
+
+namespace {
+
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     SetWindowLongPtrA(window, GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
   }
-  auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* state = reinterpret_cast<Form::State*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   LRESULT result = 0;
   if (internal::ReflectToControl(message, wParam, lParam, FormBackground(), result)) return result;
   switch (message) {
     case WM_CLOSE:
       // The window goes out of sight; it is destroyed with its Form, which its owner decides on.
-      if (form != nullptr) RunEventHandler(form->onClose);
+      if (state != nullptr) RunEventHandler(state->owner->onClose);
       ShowWindow(window, SW_HIDE);
+      return 0;
+    case WM_ACTIVATE:
+      if (state != nullptr && LOWORD(wParam) == WA_INACTIVE) state->RememberFocus();
+      // Activation gives the window itself the focus, which it hands on (WM_SETFOCUS).
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+      if (state != nullptr) state->RestoreFocus();
       return 0;
     case WM_TIMER:
     case internal::kTimerWakeMessage:
@@ -101,6 +133,12 @@ LRESULT CALLBACK PanelWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
+void Register(const WNDCLASSA& windowClass) {
+  if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    throw std::runtime_error(std::string("the window class ") + windowClass.lpszClassName + " could not be registered");
+  }
+}
+
 void RegisterWindowClasses() {
   static const bool registered = [] {
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -110,27 +148,69 @@ void RegisterWindowClasses() {
     form.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = kFormClass;
-    RegisterClassA(&form);
+    Register(form);
     WNDCLASSA panel{};
     panel.style = CS_HREDRAW | CS_VREDRAW;
     panel.lpfnWndProc = PanelWindowProc;
     panel.hInstance = instance;
     panel.hCursor = form.hCursor;
     panel.lpszClassName = kPanelClass;
-    RegisterClassA(&panel);
+    Register(panel);
     return true;
   }();
   (void)registered;
 }
 
+// Focus rectangles and underlines stay hidden until the member uses the keyboard in the window,
+// unless the system is set to show them always.
+void HideKeyboardCuesUntilUsed(HWND window) {
+  BOOL alwaysShown = FALSE;
+  SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &alwaysShown, 0);
+  if (!alwaysShown) SendMessageA(window, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+}
+
+bool MovesFocus(const MSG& message) {
+  if (message.message == WM_SYSKEYDOWN) return true;  // Alt shows the cues, as it does in a dialog
+  if (message.message != WM_KEYDOWN) return false;
+  switch (message.wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsForm(HWND window) {
+  return window != nullptr && GetClassLongPtrA(window, GCLP_WNDPROC) == reinterpret_cast<ULONG_PTR>(FormWindowProc);
+}
+
 }  // namespace
 
-struct Form::State {
-  HWND window = nullptr;
-};
+namespace internal {
+
+bool TakeKeyboardMessage(MSG& message) {
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+  const HWND form = GetAncestor(message.hwnd, GA_ROOT);
+  if (!IsForm(form)) return false;
+  if (MovesFocus(message) && (SendMessageA(form, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0) {
+    SendMessageA(form, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
+  // The platform's dialog keyboard: Tab and Shift+Tab through the tab stops, panels included
+  // (WS_EX_CONTROLPARENT); controls that want a key say so through WM_GETDLGCODE.
+  return IsDialogMessageA(form, &message) != FALSE;
+}
+
+bool IsEnterKeyDown(const MSG* key) { return key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN; }
+
+}  // namespace internal
 
 Form::Form(const FormDesign& design) : state_(std::make_unique<State>()) {
   RegisterWindowClasses();
+  state_->owner = this;
   const FrameStyles styles = StylesOf(design.frame);
   RECT frame{0, 0, TwipsToPixelsX(design.clientWidth), TwipsToPixelsY(design.clientHeight)};
   AdjustWindowRectEx(&frame, styles.style, FALSE, styles.exStyle);
@@ -144,7 +224,8 @@ Form::Form(const FormDesign& design) : state_(std::make_unique<State>()) {
   }
   HWND owner = design.taskbarButton ? nullptr : internal::ServiceWindow();
   state_->window = CreateWindowExA(styles.exStyle, kFormClass, design.caption.c_str(), styles.style, x, y, width,
-                                   height, owner, nullptr, GetModuleHandleA(nullptr), this);
+                                   height, owner, nullptr, GetModuleHandleA(nullptr), state_.get());
+  if (state_->window == nullptr) throw std::runtime_error("the window \"" + design.caption + "\" could not be made");
   if (design.iconResourceId != 0) SetIcon(state_->window, design.iconResourceId);
 }
 
@@ -154,16 +235,28 @@ Form::~Form() {
 }
 
 HWND Form::handle() const { return state_->window; }
-void Form::Show() { ShowWindow(state_->window, SW_SHOW); }
+
+void Form::Show() {
+  // Set once its controls are all there, so that every one of them takes the state.
+  if (!state_->cuesSet) HideKeyboardCuesUntilUsed(state_->window);
+  state_->cuesSet = true;
+  ShowWindow(state_->window, SW_SHOW);
+  SetForegroundWindow(state_->window);
+}
+
 void Form::Hide() { ShowWindow(state_->window, SW_HIDE); }
 bool Form::Visible() const { return IsWindowVisible(state_->window) != FALSE; }
+void Form::SetFocusControl(HWND control) { state_->focus = control; }
 
 Panel3D::Panel3D(Container& parent, Rect rect, Colour background) {
   RegisterWindowClasses();
-  window_ = CreateWindowExA(0, kPanelClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                            TwipsToPixelsX(rect.left), TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width),
-                            TwipsToPixelsY(rect.height), parent.handle(), nullptr, GetModuleHandleA(nullptr),
-                            new PanelState{CreateSolidBrush(internal::ToColorRef(background))});
+  // A control parent, so that Tab goes on to the controls inside it.
+  window_ =
+      CreateWindowExA(WS_EX_CONTROLPARENT, kPanelClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                      TwipsToPixelsX(rect.left), TwipsToPixelsY(rect.top), TwipsToPixelsX(rect.width),
+                      TwipsToPixelsY(rect.height), parent.handle(), nullptr, GetModuleHandleA(nullptr),
+                      new PanelState{CreateSolidBrush(internal::ToColorRef(background))});
+  if (window_ == nullptr) throw std::runtime_error("a 3-D panel could not be made");
 }
 
 HWND Panel3D::handle() const { return window_; }

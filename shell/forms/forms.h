@@ -2,7 +2,8 @@
 // program's four windows are made of. Sizes and positions are in twips, converted to pixels
 // by the screen's DPI; colours are OLE colour values (&H00BBGGRR&, or a system colour index
 // with the top bit set). Every event handler runs on the one UI thread, and no exception
-// leaves a handler into the message loop: a handler that throws is abandoned there.
+// leaves a handler into the message loop: a handler that throws is abandoned there. A window or
+// control that cannot be made throws std::runtime_error naming it.
 #pragma once
 
 #include <windows.h>
@@ -67,15 +68,20 @@ class Form : public Container {
   Form& operator=(const Form&) = delete;
 
   HWND handle() const override;
+  // Shows the window, brings it to the front and activates it, also when it is shown already.
   void Show();
   void Hide();
   bool Visible() const;
+  // The control that has the keyboard focus the next time the window is activated; from then on
+  // the window keeps the focus where the member leaves it. Without one, the first tab stop.
+  void SetFocusControl(HWND control);
   // Runs when the member closes the window with its close box. The window is then hidden; it is
   // destroyed with its Form, whose owner decides when (see DeferDestruction).
   std::function<void()> onClose;
 
+  struct State;  // what the window procedure keeps of the form
+
  private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 
@@ -221,13 +227,16 @@ class Menu {
 
 // The application's title, borne by message boxes that have none of their own.
 void SetApplicationTitle(std::string_view title);
-// Modal to the program; returns the button pressed.
+// Modal to the whole program: every other window of it is disabled while the box is up, which stays
+// above them all; the window that was active is active again afterwards. Returns the button pressed.
 int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title = {});
 // Lets pending window events run once.
 void DoEvents();
-// Runs a handler as the forms' own events are run: for the events the program raises itself,
-// such as a window's load.
+// Runs a handler as the forms' own events are run: for the events the program raises itself.
+// A handler that throws is abandoned.
 void RunEventHandler(const std::function<void()>& handler) noexcept;
+// The same for a load handler, whose failure goes to the caller: a program that cannot load ends.
+void RunLoadHandler(const std::function<void()>& handler);
 // Keeps object alive until no event handler is running any more, then destroys it: for a window
 // closed from one of its own handlers, or from a handler that another of its handlers is waiting in.
 void DeferDestruction(std::shared_ptr<void> object);

@@ -28,7 +28,12 @@ class ControlHooks {
   virtual HBRUSH OnControlColour(HDC /*dc*/, HBRUSH /*parentBackground*/) { return nullptr; }
   // Seen by the control before its own window procedure; for the text box's key event.
   virtual void BeforeMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+  // The control's answer to WM_GETDLGCODE, given what its own window procedure answered.
+  virtual LRESULT DialogCode(const MSG* /*key*/, LRESULT answered) { return answered; }
 };
+
+// Whether a key message is the Enter key going down.
+bool IsEnterKeyDown(const MSG* key);
 
 // Creates a visible child control of a standard class, placed in twips.
 HWND CreateControl(Container& parent, const char* className, DWORD style, DWORD exStyle, Rect rect,
@@ -50,5 +55,9 @@ HWND ServiceWindow();
 
 // The form's window procedure hands its timer events and wake-ups here.
 void RunTimerTick(UINT_PTR timerId, bool wakeUp);
+
+// The keyboard interface of our forms, for every message loop and pump to call before it dispatches:
+// true when the message was a key that moved the focus or pressed a control, and needs nothing more.
+bool TakeKeyboardMessage(MSG& message);
 
 }  // namespace forms::internal

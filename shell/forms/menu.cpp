@@ -87,10 +87,18 @@ Menu::ItemRef Menu::Find(const std::vector<std::string>& path) const {
 void Menu::PopUp() {
   POINT pointer{};
   GetCursorPos(&pointer);
+  const HWND active = GetActiveWindow();
+  // The platform's rule for pop-up menus: the owner is made the foreground window first, or a click
+  // outside the menu does not close it; and a message posted to it afterwards, so that the next
+  // pop-up opens again at once.
+  SetForegroundWindow(state_->owner);
   // The chosen item comes back as the result, so nothing is posted to the owner, which is never shown.
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(state_->root, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
                      pointer.x, pointer.y, 0, state_->owner, nullptr));
+  PostMessageA(state_->owner, WM_NULL, 0, 0);
+  // The owner is never shown: the window the menu was opened from is active again.
+  if (active != nullptr && IsWindowVisible(active)) SetForegroundWindow(active);
   if (chosen >= 1 && chosen <= state_->handlers.size()) RunEventHandler(state_->handlers[chosen - 1]);
 }
 

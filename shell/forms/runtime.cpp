@@ -2,6 +2,7 @@
 // pump, message boxes, and the units, fonts and colours every control shares.
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,22 @@ LRESULT CALLBACK ServiceWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
+}
+
+BOOL CALLBACK DisableUnlessKept(HWND window, LPARAM keptAndDisabled) {
+  auto& [kept, disabled] = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(keptAndDisabled);
+  if (window != kept && IsWindowEnabled(window)) {
+    EnableWindow(window, FALSE);
+    disabled.push_back(window);
+  }
+  return TRUE;
+}
+
+// Disables every enabled top-level window of this thread but one; gives those it disabled.
+std::vector<HWND> DisableThreadWindowsBut(HWND kept) {
+  std::pair<HWND, std::vector<HWND>> keptAndDisabled{kept, {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableUnlessKept, reinterpret_cast<LPARAM>(&keptAndDisabled));
+  return std::move(keptAndDisabled.second);
 }
 
 void RequestDestruction() { PostMessageA(internal::ServiceWindow(), internal::kDestroyAwaitingMessage, 0, 0); }
@@ -64,32 +81,45 @@ void DeferDestruction(std::shared_ptr<void> object) {
 void SetApplicationTitle(std::string_view title) { applicationTitle = title; }
 
 int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title) {
-  HWND owner = GetActiveWindow();
-  // With none of ours active (say, the splash just hidden), the box disables all of the program's windows.
-  if (owner == nullptr) style |= MB_TASKMODAL;
+  // Owned by the active window, which the box itself disables and, as it goes, enables and
+  // activates again; every other window of the program stays disabled for as long as the box is up.
+  const HWND owner = GetActiveWindow();
+  const std::vector<HWND> disabled = DisableThreadWindowsBut(owner);
   const std::string text(prompt);
   const std::string caption(title.empty() ? std::string_view(applicationTitle) : title);
-  return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
+  // Topmost, as the program's own windows are, so that none of them hides it.
+  const int pressed = MessageBoxA(owner, text.c_str(), caption.c_str(), style | MB_TOPMOST);
+  for (HWND window : disabled) EnableWindow(window, TRUE);
+  return pressed;
 }
 
-void DoEvents() { clientkit::PumpThreadMessages(); }
+void DoEvents() { clientkit::PumpThreadMessages(internal::TakeKeyboardMessage); }
 
-// The boundary to the message loop: a handler that throws is abandoned there. It also counts the
-// handlers on the stack, so that deferred destruction waits until none runs.
-void RunEventHandler(const std::function<void()>& handler) noexcept {
+void RunLoadHandler(const std::function<void()>& handler) {
   if (!handler) return;
-  ++handlersRunning;
+  // Counts the handlers on the stack, so that deferred destruction waits until none runs.
+  struct Running {
+    Running() { ++handlersRunning; }
+    ~Running() {
+      if (--handlersRunning == 0 && !awaitingDestruction.empty()) RequestDestruction();
+    }
+  } running;
+  handler();
+}
+
+// The boundary to the message loop: a handler that throws is abandoned there.
+void RunEventHandler(const std::function<void()>& handler) noexcept {
   try {
-    handler();
+    RunLoadHandler(handler);
   } catch (...) {
     // Abandoned, as a failing step abandons the rest of its handler; the next event starts afresh.
   }
-  if (--handlersRunning == 0 && !awaitingDestruction.empty()) RequestDestruction();
 }
 
 int RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (internal::TakeKeyboardMessage(message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -105,8 +135,10 @@ HWND ServiceWindow() {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kServiceClass;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(0, kServiceClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance,
-                           nullptr);
+    const HWND made =
+        CreateWindowExA(0, kServiceClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (made == nullptr) throw std::runtime_error("the program's hidden service window could not be made");
+    return made;
   }();
   return window;
 }

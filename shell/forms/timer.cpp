@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <vector>
 
 #include "forms_internal.h"
 
@@ -38,14 +39,14 @@ std::map<UINT_PTR, TimerEntry*>& LiveTimers() {
   return timers;
 }
 
-HWINEVENTHOOK windowEventHook = nullptr;
+// The events a wake-up hears: each its own hook, so that the events between them (the location
+// changes of every cursor and caret on the desktop among them) are never carried into this thread.
+constexpr DWORD kWakingEvents[] = {EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, EVENT_OBJECT_NAMECHANGE};
+std::vector<HWINEVENTHOOK> windowEventHooks;
 
-void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*window*/, LONG object, LONG /*child*/,
+void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND /*window*/, LONG object, LONG /*child*/,
                             DWORD /*thread*/, DWORD /*time*/) {
-  if (object != OBJID_WINDOW ||
-      (event != EVENT_OBJECT_CREATE && event != EVENT_OBJECT_SHOW && event != EVENT_OBJECT_NAMECHANGE)) {
-    return;
-  }
+  if (object != OBJID_WINDOW) return;
   const auto now = std::chrono::steady_clock::now();
   for (auto& [id, timer] : LiveTimers()) {
     if (!timer->enabled || !timer->wakeOnWindowEvents) continue;
@@ -54,17 +55,21 @@ void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*window*/
   }
 }
 
-// One hook for all the timers that wake, there only while one of them is enabled: a guard switched
+// The hooks for all the timers that wake, there only while one of them is enabled: a guard switched
 // off hears no other program's windows.
-void UpdateWindowEventHook() {
+void UpdateWindowEventHooks() {
   const bool wanted = std::ranges::any_of(
       LiveTimers(), [](const auto& entry) { return entry.second->enabled && entry.second->wakeOnWindowEvents; });
-  if (wanted && windowEventHook == nullptr) {
-    windowEventHook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_NAMECHANGE, nullptr, OnWindowEvent, 0, 0,
-                                      WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-  } else if (!wanted && windowEventHook != nullptr) {
-    UnhookWinEvent(windowEventHook);
-    windowEventHook = nullptr;
+  if (wanted && windowEventHooks.empty()) {
+    for (DWORD event : kWakingEvents) {
+      if (HWINEVENTHOOK hook = SetWinEventHook(event, event, nullptr, OnWindowEvent, 0, 0,
+                                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS)) {
+        windowEventHooks.push_back(hook);
+      }
+    }
+  } else if (!wanted) {
+    for (HWINEVENTHOOK hook : windowEventHooks) UnhookWinEvent(hook);
+    windowEventHooks.clear();
   }
 }
 
@@ -121,12 +126,12 @@ void Timer::SetEnabled(bool enabled) {
   } else {
     KillTimer(state_->owner, state_->id);
   }
-  UpdateWindowEventHook();
+  UpdateWindowEventHooks();
 }
 
 void Timer::SetWakeOnWindowEvents(bool wake) {
   state_->wakeOnWindowEvents = wake;
-  UpdateWindowEventHook();
+  UpdateWindowEventHooks();
 }
 
 }  // namespace forms

@@ -10,6 +10,7 @@
 #include "chat_lines.h"
 #include "practice_client.h"
 #include "program.h"
+#include "program_window_system.h"
 #include "settings.h"
 #include "testing/box_answerer.h"
 #include "ui_test_support.h"
@@ -70,7 +71,8 @@ class ShellTest : public testing::Test {
   static std::vector<WPARAM> IdleBot() { return {VK_DOWN, VK_DOWN, VK_RETURN}; }
 
   std::atomic<bool> cancel{false};
-  clientkit::Win32WindowSystem windowSystem;
+  clientkit::Win32WindowSystem windowManager;
+  ProgramWindowSystem windowSystem{windowManager};
   clientkit::ClientKit kit{windowSystem, {.timeout = 5000ms, .cancel = &cancel}};
   Program program{kit, cancel};
 };
