@@ -1,6 +1,7 @@
 #include "client_kit.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "text.h"
 
@@ -152,17 +153,20 @@ void ClientKit::PostChatLines(std::vector<std::string> lines) {
   pendingChatLines_.push_back(std::move(lines));
   if (postingChatLine_) return;
   postingChatLine_ = true;
-  try {
-    while (!pendingChatLines_.empty()) {
-      const std::vector<std::string> next = std::move(pendingChatLines_.front());
-      pendingChatLines_.pop_front();
+  // The caller's lines are the first; the others' callers have returned, and hear of no failure.
+  std::exception_ptr callersFailure;
+  for (bool callers = true; !pendingChatLines_.empty(); callers = false) {
+    const std::vector<std::string> next = std::move(pendingChatLines_.front());
+    pendingChatLines_.pop_front();
+    try {
       for (const std::string& line : next) PostOneChatLine(line);
+    } catch (...) {
+      // Drops the rest of these lines only: the lines queued behind them go out now, in order.
+      if (callers) callersFailure = std::current_exception();
     }
-  } catch (...) {
-    postingChatLine_ = false;
-    throw;
   }
   postingChatLine_ = false;
+  if (callersFailure) std::rethrow_exception(callersFailure);
 }
 
 void ClientKit::PostOneChatLine(std::string_view line) {

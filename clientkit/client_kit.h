@@ -54,7 +54,8 @@ class ClientKit {
   WindowHandle ChatRoomWindow();
   void PostChatLine(std::string_view line);
   // Lines that go out one after the other: a line posted from inside their pumps waits until
-  // the last of them is out. A failing line drops the rest of them.
+  // the last of them is out. A failing line drops the rest of its own lines, and the failure
+  // reaches the caller once the lines queued behind them are out.
   void PostChatLines(std::vector<std::string> lines);
 
   // Instant-message windows.

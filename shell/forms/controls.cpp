@@ -149,7 +149,8 @@ struct Button3D::State : internal::ControlHooks {
     DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textArea,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, previousFont);
-    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0 &&
+        internal::KeyboardCuesShown(item.hwndItem)) {
       InflateRect(&area, -3, -3);
       DrawFocusRect(dc, &area);
     }
@@ -243,8 +244,6 @@ struct LabelHooks : internal::ControlHooks {
 Label::Label(Container& parent, Rect rect, std::string_view caption, Colour textColour, Font font)
     : window_(internal::CreateControl(parent, "STATIC", SS_LEFT | SS_NOPREFIX, 0, rect, caption, font)) {
   internal::AttachHooks(window_, std::make_shared<LabelHooks>(internal::ToColorRef(textColour)));
-  // Behind its siblings: a control that overlaps the label (a list's border) paints in front of it.
-  SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HWND Label::handle() const { return window_; }

@@ -46,14 +46,18 @@ struct Form::State {
   HWND window = nullptr;
   Form* owner = nullptr;
   HWND focus = nullptr;  // where the focus goes when the window is activated again
-  bool cuesSet = false;
+  bool shownOnce = false;
+  bool keyboardCuesShown = true;
 
+  // Only while shown: a hidden window can be activated (made topmost, say), and its focus then
+  // says nothing of the member's.
   void RememberFocus() {
     const HWND focused = GetFocus();
-    if (focused != nullptr && IsChild(window, focused)) focus = focused;
+    if (IsWindowVisible(window) && focused != nullptr && IsChild(window, focused)) focus = focused;
   }
 
   void RestoreFocus() const {
+    if (!IsWindowVisible(window)) return;
     const bool usable = focus != nullptr && IsChild(window, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus);
     const HWND target = usable ? focus : GetNextDlgTabItem(window, nullptr, FALSE);
     if (target != nullptr) SetFocus(target);
@@ -161,12 +165,21 @@ void RegisterWindowClasses() {
   (void)registered;
 }
 
-// Focus rectangles and underlines stay hidden until the member uses the keyboard in the window,
-// unless the system is set to show them always.
-void HideKeyboardCuesUntilUsed(HWND window) {
+// Focus rectangles stay hidden until the member uses the keyboard in the window, unless the system
+// is set to show them always. The platform's controls hear of it by the UI state.
+void HideKeyboardCuesUntilUsed(Form::State& state) {
   BOOL alwaysShown = FALSE;
   SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &alwaysShown, 0);
-  if (!alwaysShown) SendMessageA(window, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  state.keyboardCuesShown = alwaysShown != FALSE;
+  if (!alwaysShown) {
+    SendMessageA(state.window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
+}
+
+void ShowKeyboardCues(Form::State& state) {
+  state.keyboardCuesShown = true;
+  SendMessageA(state.window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool MovesFocus(const MSG& message) {
@@ -184,8 +197,13 @@ bool MovesFocus(const MSG& message) {
   }
 }
 
-bool IsForm(HWND window) {
-  return window != nullptr && GetClassLongPtrA(window, GCLP_WNDPROC) == reinterpret_cast<ULONG_PTR>(FormWindowProc);
+// The form a window belongs to, if it is one of ours.
+Form::State* FormStateOf(HWND window) {
+  const HWND root = window != nullptr ? GetAncestor(window, GA_ROOT) : nullptr;
+  if (root == nullptr || GetClassLongPtrA(root, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(FormWindowProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<Form::State*>(GetWindowLongPtrA(root, GWLP_USERDATA));
 }
 
 }  // namespace
@@ -194,14 +212,17 @@ namespace internal {
 
 bool TakeKeyboardMessage(MSG& message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
-  const HWND form = GetAncestor(message.hwnd, GA_ROOT);
-  if (!IsForm(form)) return false;
-  if (MovesFocus(message) && (SendMessageA(form, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0) {
-    SendMessageA(form, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
-  }
+  Form::State* form = FormStateOf(message.hwnd);
+  if (form == nullptr) return false;
+  if (MovesFocus(message) && !form->keyboardCuesShown) ShowKeyboardCues(*form);
   // The platform's dialog keyboard: Tab and Shift+Tab through the tab stops, panels included
   // (WS_EX_CONTROLPARENT); controls that want a key say so through WM_GETDLGCODE.
-  return IsDialogMessageA(form, &message) != FALSE;
+  return IsDialogMessageA(form->window, &message) != FALSE;
+}
+
+bool KeyboardCuesShown(HWND control) {
+  const Form::State* form = FormStateOf(control);
+  return form == nullptr || form->keyboardCuesShown;
 }
 
 bool IsEnterKeyDown(const MSG* key) { return key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN; }
@@ -238,10 +259,13 @@ HWND Form::handle() const { return state_->window; }
 
 void Form::Show() {
   // Set once its controls are all there, so that every one of them takes the state.
-  if (!state_->cuesSet) HideKeyboardCuesUntilUsed(state_->window);
-  state_->cuesSet = true;
+  if (!state_->shownOnce) HideKeyboardCuesUntilUsed(*state_);
+  state_->shownOnce = true;
   ShowWindow(state_->window, SW_SHOW);
   SetForegroundWindow(state_->window);
+  // A window activated while hidden (made topmost on loading, say) is not activated again here.
+  const HWND focused = GetFocus();
+  if (GetActiveWindow() == state_->window && !IsChild(state_->window, focused)) state_->RestoreFocus();
 }
 
 void Form::Hide() { ShowWindow(state_->window, SW_HIDE); }

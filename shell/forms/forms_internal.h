@@ -59,5 +59,7 @@ void RunTimerTick(UINT_PTR timerId, bool wakeUp);
 // The keyboard interface of our forms, for every message loop and pump to call before it dispatches:
 // true when the message was a key that moved the focus or pressed a control, and needs nothing more.
 bool TakeKeyboardMessage(MSG& message);
+// Whether the window a control stands in shows focus rectangles now.
+bool KeyboardCuesShown(HWND control);
 
 }  // namespace forms::internal

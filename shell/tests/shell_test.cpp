@@ -10,8 +10,8 @@
 #include "chat_lines.h"
 #include "practice_client.h"
 #include "program.h"
-#include "program_window_system.h"
 #include "settings.h"
+#include "shell_fixture.h"
 #include "testing/box_answerer.h"
 #include "ui_test_support.h"
 #include "win32_window_system.h"
@@ -28,8 +28,6 @@ int PointsToPixels(double points) {
   ReleaseDC(nullptr, screen);
   return static_cast<int>(points * dpi / 72.0 + 0.5);
 }
-
-bool Topmost(HWND window) { return (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 struct Placed {
   const char* name;
@@ -56,26 +54,6 @@ void ExpectClientSize(HWND window, int widthTwips, int heightTwips) {
   EXPECT_EQ(area.right, forms::TwipsToPixelsX(widthTwips));
   EXPECT_EQ(area.bottom, forms::TwipsToPixelsY(heightTwips));
 }
-
-class ShellTest : public testing::Test {
- protected:
-  // Clicks "Other" and walks the menu that opens with keys from another thread, as a person would;
-  // returns once the click's handler, and so the chosen item's, has run.
-  void ChooseFromImMenu(std::vector<WPARAM> keys) {
-    auto walker = PressKeysInMenu(std::move(keys));
-    SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
-    walker.get();
-  }
-
-  static std::vector<WPARAM> IgnoreBot() { return {VK_DOWN, VK_RETURN}; }
-  static std::vector<WPARAM> IdleBot() { return {VK_DOWN, VK_DOWN, VK_RETURN}; }
-
-  std::atomic<bool> cancel{false};
-  clientkit::Win32WindowSystem windowManager;
-  ProgramWindowSystem windowSystem{windowManager};
-  clientkit::ClientKit kit{windowSystem, {.timeout = 5000ms, .cancel = &cancel}};
-  Program program{kit, cancel};
-};
 
 TEST_F(ShellTest, MainWindowIsLaidOutInTwips) {
   Form1& main = program.form1();
