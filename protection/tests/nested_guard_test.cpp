@@ -55,7 +55,8 @@ TEST(NestedGuardTick, ASecondSpellingOfTheSenderIsKilledButNotDeniedOrAnsweredAg
   ASSERT_EQ(list1.Count(), 1);
   EXPECT_EQ(list1.Item(0), "Bad Guy");
   EXPECT_EQ(list2, Lines{"Bad Guy"});
-  EXPECT_EQ(client.ChatTranscript(), (Lines{GuardBannerLine, std::string(LinePrefix) + "Bad Guy" + Retort(PuntKind::ErrorPunt, 1)}));
+  EXPECT_EQ(client.ChatTranscript(),
+            (Lines{GuardBannerLine, std::string(LinePrefix) + "Bad Guy" + Retort(PuntKind::ErrorPunt, 1)}));
 }
 
 }  // namespace

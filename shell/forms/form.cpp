@@ -182,7 +182,7 @@ void ShowKeyboardCues(Form::State& state) {
   RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-bool MovesFocus(const MSG& message) {
+bool CallsForKeyboardCues(const MSG& message) {
   if (message.message == WM_SYSKEYDOWN) return true;  // Alt shows the cues, as it does in a dialog
   if (message.message != WM_KEYDOWN) return false;
   switch (message.wParam) {
@@ -214,7 +214,7 @@ bool TakeKeyboardMessage(MSG& message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
   Form::State* form = FormStateOf(message.hwnd);
   if (form == nullptr) return false;
-  if (MovesFocus(message) && !form->keyboardCuesShown) ShowKeyboardCues(*form);
+  if (CallsForKeyboardCues(message) && !form->keyboardCuesShown) ShowKeyboardCues(*form);
   // The platform's dialog keyboard: Tab and Shift+Tab through the tab stops, panels included
   // (WS_EX_CONTROLPARENT); controls that want a key say so through WM_GETDLGCODE.
   return IsDialogMessageA(form->window, &message) != FALSE;

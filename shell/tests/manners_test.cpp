@@ -21,9 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using namespace forms::testing;
 
-// Presses keys as a person's keyboard would, through the system's input: held down in the order
-// given and let go in the reverse order (a chord such as Shift+Tab).
-void PressKeys(std::initializer_list<WORD> chord) {
+// Presses keys as a person's keyboard would, through the system's input, into the window in
+// front, which is made so first (another program may have come forward meanwhile): held down in
+// the order given and let go in the reverse order (a chord such as Shift+Tab).
+void PressKeys(HWND into, std::initializer_list<WORD> chord) {
+  SetForegroundWindow(into);
+  PumpUntil([into] { return GetForegroundWindow() == into; }, 1000ms);
   std::vector<INPUT> inputs;
   for (WORD key : chord) {
     INPUT down{};
@@ -42,8 +45,8 @@ void PressKeys(std::initializer_list<WORD> chord) {
   PumpFor(50ms);
 }
 
-void TypeText(const std::string& text) {
-  for (char c : text) PressKeys({static_cast<WORD>(VkKeyScanA(c) & 0xFF)});
+void TypeText(HWND into, const std::string& text) {
+  for (char c : text) PressKeys(into, {static_cast<WORD>(VkKeyScanA(c) & 0xFF)});
 }
 
 // A click of the left mouse button at a point of the screen, through the system's input.
@@ -100,8 +103,8 @@ TEST_F(MannersTest, ClosingTheSplashGoesOnAsItsClickDoesAndOnceOnly) {
   const Case cases[] = {
       {"WM_CLOSE", [](HWND splash) { SendMessageA(splash, WM_CLOSE, 0, 0); }},
       {"Alt+F4",
-       [](HWND) {
-         PressKeys({VK_MENU, VK_F4});
+       [](HWND splash) {
+         PressKeys(splash, {VK_MENU, VK_F4});
        }},
   };
   for (const Case& c : cases) {
@@ -208,43 +211,43 @@ TEST_F(MannersTest, TabAndShiftTabGoRoundTheMainWindowAndEnterOrSpacePressAButto
   const HWND order[] = {main.ssCommand1.handle(), main.ssCommand2.handle(), main.list1.handle(),
                         main.ssCommand3.handle()};
   for (HWND expected : {order[1], order[2], order[3], order[0]}) {
-    PressKeys({VK_TAB});
+    PressKeys(main.form.handle(), {VK_TAB});
     EXPECT_EQ(GetFocus(), expected) << WindowTextOf(expected);
   }
   for (HWND expected : {order[3], order[2], order[1], order[0]}) {
-    PressKeys({VK_SHIFT, VK_TAB});
+    PressKeys(main.form.handle(), {VK_SHIFT, VK_TAB});
     EXPECT_EQ(GetFocus(), expected) << WindowTextOf(expected);
   }
 
   client.SignOn("Bob");
-  PressKeys({VK_SPACE});
+  PressKeys(main.form.handle(), {VK_SPACE});
   EXPECT_EQ(main.ssCommand1.Caption(), "Deactivate");
-  PressKeys({VK_RETURN});
+  PressKeys(main.form.handle(), {VK_RETURN});
   EXPECT_EQ(main.ssCommand1.Caption(), "Activate");
 }
 
 TEST_F(MannersTest, TheIgnoreWindowOpensInItsTextBoxTakesEnterThereAndKeepsItsFocus) {
   Form3& ignore = OpenIgnoreWindow();
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == ignore.text1.handle(); }));
-  TypeText("evil");
-  PressKeys({VK_RETURN});
+  TypeText(ignore.form.handle(), "evil");
+  PressKeys(ignore.form.handle(), {VK_RETURN});
   ASSERT_EQ(ignore.list1.Count(), 1) << "Enter reaches the text box's key event";
   EXPECT_EQ(ignore.list1.Item(0), "evil");
   EXPECT_EQ(ignore.text1.Text(), "");
 
   for (HWND expected : {ignore.list1.handle(), ignore.ssCommand1.handle(), ignore.ssCommand2.handle(),
                         ignore.text1.handle(), ignore.list1.handle(), ignore.ssCommand1.handle()}) {
-    PressKeys({VK_TAB});
+    PressKeys(ignore.form.handle(), {VK_TAB});
     EXPECT_EQ(GetFocus(), expected) << WindowTextOf(expected);
   }
-  PressKeys({VK_RETURN});
+  PressKeys(ignore.form.handle(), {VK_RETURN});
   EXPECT_EQ(ignore.ssCommand1.Caption(), "Stop");
 
   // Away to the main window and back: each finds its focus where it was left.
   const HWND main = program.form1().form.handle();
   SetForegroundWindow(main);
   ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == main; }));
-  PressKeys({VK_TAB});
+  PressKeys(main, {VK_TAB});
   const HWND mainFocus = GetFocus();
   ASSERT_TRUE(IsChild(main, mainFocus));
   SetForegroundWindow(ignore.form.handle());
@@ -281,8 +284,8 @@ TEST_F(MannersTest, FocusRectanglesFollowTheSystemsRule) {
     const HWND button = started.form1().ssCommand1.handle();
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
     const std::vector<COLORREF> beforeTheKeyboard = FocusRectangleRow(button);
-    PressKeys({VK_TAB});
-    PressKeys({VK_SHIFT, VK_TAB});
+    PressKeys(started.form1().form.handle(), {VK_TAB});
+    PressKeys(started.form1().form.handle(), {VK_SHIFT, VK_TAB});
     ASSERT_EQ(GetFocus(), button);
     EXPECT_EQ(FocusRectangleRow(button) == beforeTheKeyboard, alwaysShown != FALSE);
   }
@@ -317,6 +320,7 @@ TEST_F(MannersTest, TheMenuClosesOnAClickOutsideAndOpensAgainOnTheNextClick) {
   SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
   closed = true;
   EXPECT_TRUE(clickOutside.get()) << "the click outside closed the menu";
+  PumpFor(300ms);  // the button's release, which the closed menu left, goes by as a person's would
 
   auto escape = PressKeysInMenu({VK_ESCAPE});
   SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
