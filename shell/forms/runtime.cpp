@@ -87,8 +87,8 @@ int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title) 
   const std::vector<HWND> disabled = DisableThreadWindowsBut(owner);
   const std::string text(prompt);
   const std::string caption(title.empty() ? std::string_view(applicationTitle) : title);
-  // Topmost, as the program's own windows are, so that none of them hides it.
-  // The modality is this function's own: the platform's (task-modal or system-modal) is taken out.
+  // Topmost, as the program's own windows are, so that none of them hides it; the modality is this
+  // function's own, so the platform's (task-modal or system-modal) is taken out.
   const int pressed = MessageBoxA(owner, text.c_str(), caption.c_str(), (style & ~MB_MODEMASK) | MB_TOPMOST);
   for (HWND window : disabled) EnableWindow(window, TRUE);
   return pressed;
