@@ -17,6 +17,11 @@ constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
 constexpr char kSignOnTitle[] = "Online";
 
+// The test of ChildWithCaption: the caption begins with text that matches the pattern, letter case ignored.
+bool CaptionPasses(std::string_view caption, std::string_view pattern) {
+  return WildcardMatch(UpperCase(caption), UpperCase(pattern) + "*");
+}
+
 }  // namespace
 
 ClientKit::ClientKit(WindowSystem& windows, WaitBounds bounds) : windows_(windows), bounds_(bounds) {}
@@ -38,9 +43,7 @@ WindowHandle ClientKit::FirstChildPassing(WindowHandle parent, Test test) {
 }
 
 WindowHandle ClientKit::ChildWithCaption(WindowHandle parent, std::string_view pattern) {
-  const std::string wanted = UpperCase(pattern) + "*";
-  return FirstChildPassing(parent,
-                           [&](WindowHandle child) { return WildcardMatch(UpperCase(WindowCaption(child)), wanted); });
+  return FirstChildPassing(parent, [&](WindowHandle child) { return CaptionPasses(WindowCaption(child), pattern); });
 }
 
 WindowHandle ClientKit::ChildWithClass(WindowHandle parent, std::string_view name) {
@@ -196,6 +199,43 @@ std::string ClientKit::ImMessageText() {
 }
 
 void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ChildWithClass(im, names::kImTextClass)); }
+
+template <typename Test>
+std::vector<WindowHandle> ClientKit::ImWindowsPassing(Test test) {
+  std::vector<WindowHandle> arrow;
+  std::vector<WindowHandle> spaced;
+  const WindowHandle area = ClientMdiArea();
+  if (area == nullptr) return {};
+  for (WindowHandle child = windows_.GetWindow(area, GW_CHILD); child != nullptr;
+       child = windows_.GetWindow(child, GW_HWNDNEXT)) {
+    if (!test(child)) continue;
+    const std::string caption = WindowCaption(child);
+    if (CaptionPasses(caption, names::kImCaption)) {
+      arrow.push_back(child);
+    } else if (CaptionPasses(caption, names::kImCaptionSpaced)) {
+      spaced.push_back(child);
+    }
+  }
+  arrow.insert(arrow.end(), spaced.begin(), spaced.end());
+  return arrow;
+}
+
+std::vector<WindowHandle> ClientKit::ImWindows() {
+  return ImWindowsPassing([](WindowHandle) { return true; });
+}
+
+std::vector<WindowHandle> ClientKit::ImWindowsHoldingText() {
+  // The text control first: a handled IM, which has none, then costs one call and no caption read.
+  return ImWindowsPassing([&](WindowHandle child) { return ChildWithClass(child, names::kImTextClass) != nullptr; });
+}
+
+std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
+  const std::string caption = WindowCaption(window);
+  if (!CaptionPasses(caption, names::kImCaption) && !CaptionPasses(caption, names::kImCaptionSpaced)) return {};
+  const WindowHandle text = ChildWithClass(window, names::kImTextClass);
+  if (text == nullptr) return {};
+  return MessageAfterSender(ControlText(text), SenderFromCaption(caption).size());
+}
 
 // The idle bot's dismissal of a stray client modal.
 

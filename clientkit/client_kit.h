@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,15 @@ class ClientKit {
   std::string ImSenderName();
   std::string ImMessageText();
   void KillImText(WindowHandle im);
+  // Every IM window of the MDI area: those of the first caption form from the top of the
+  // z-order, then those of the second. Taken in one pass before anything acts on them, since
+  // minimising an IM moves it in the z-order, under a walk that is still going on.
+  std::vector<WindowHandle> ImWindows();
+  // The same, only those that still hold their text control.
+  std::vector<WindowHandle> ImWindowsHoldingText();
+  // The message of a window while it is an IM of either form that holds its text control, cut
+  // by the sender of its own caption; nothing when it is no such IM (or no longer one).
+  std::optional<std::string> HeldImMessage(WindowHandle window);
 
   // The idle bot's dismissal of a stray client modal.
   void DismissClientModal();
@@ -74,6 +84,8 @@ class ClientKit {
  private:
   template <typename Test>
   WindowHandle FirstChildPassing(WindowHandle parent, Test test);
+  template <typename Test>
+  std::vector<WindowHandle> ImWindowsPassing(Test test);
   WindowHandle SendImWindow();
   bool WaitOver(std::chrono::steady_clock::time_point started) const;
   void PostOneChatLine(std::string_view line);

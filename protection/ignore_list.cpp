@@ -37,14 +37,15 @@ void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Tim
 void ClearIgnoreList(forms::ListBox& list1) { list1.Clear(); }
 
 void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
-  const clientkit::WindowHandle im = kit.FindOpenIm();
-  if (im == nullptr) return;
-  // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
-  const std::string sender = clientkit::LowerCase(kit.ImSenderName());
-  // The selection walks along with the names, so the member sees the last one selected afterwards.
-  for (int i = 0; i < list1.Count(); ++i) {
-    list1.Select(i);
-    if (clientkit::LowerCase(list1.Item(i)) == sender) kit.SendCloseMessage(im);
+  // Every IM, whatever stands above it, each by the sender of its own caption.
+  for (const clientkit::WindowHandle im : kit.ImWindows()) {
+    // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
+    const std::string sender = clientkit::LowerCase(clientkit::SenderFromCaption(kit.WindowCaption(im)));
+    // The selection walks along with the names, so the member sees the last one selected afterwards.
+    for (int i = 0; i < list1.Count(); ++i) {
+      list1.Select(i);
+      if (clientkit::LowerCase(list1.Item(i)) == sender) kit.SendCloseMessage(im);
+    }
   }
 }
 

@@ -388,6 +388,26 @@ TEST_F(KitTest, FindingAnImCostsTwoCaptionScansWhenNoneIsOpen) {
   EXPECT_EQ(counting.calls(), 2 * (areaLookup + 1 + 5 * 3));
 }
 
+TEST_F(KitTest, ListsEveryImTheFirstFormFromTheTopThenTheSecond) {
+  HWND spacedOld = client.DeliverIm("A", "a", ImCaptionForm::Spaced);
+  HWND arrowOld = client.DeliverIm("B", "b");
+  client.AddMdiChild("PracticeChild", "Instant Message From: C");
+  HWND handled = client.DeliverImRaw(">INSTANT MESSAGE FROM: D", "", false);
+  HWND spacedNew = client.DeliverIm("E", "e", ImCaptionForm::Spaced);
+  HWND arrowNew = client.DeliverIm("F", "f");
+  EXPECT_EQ(kit.ImWindows(), (std::vector<HWND>{arrowNew, handled, arrowOld, spacedNew, spacedOld}));
+  EXPECT_EQ(kit.ImWindowsHoldingText(), (std::vector<HWND>{arrowNew, arrowOld, spacedNew, spacedOld}));
+}
+
+// The window a handle names is looked at again: it may have lost its text, or be another window now.
+TEST_F(KitTest, AHeldImMessageComesOnlyFromAnImOfEitherFormWithItsText) {
+  EXPECT_EQ(kit.HeldImMessage(client.DeliverIm("Bobby", "hi there", ImCaptionForm::Spaced)), "hi there");
+  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">instant message from: Al", "Al: yo")), "yo");
+  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">Instant Message From: Al", "", false)), std::nullopt);
+  EXPECT_EQ(kit.HeldImMessage(client.OpenSendImWindow()), std::nullopt) << "it holds the member's own text";
+  EXPECT_EQ(kit.HeldImMessage(nullptr), std::nullopt);
+}
+
 // --- Idle bot's modal dismissal ---
 
 TEST_F(KitTest, DismissesStrayModalsButNotTheExemptOnes) {
