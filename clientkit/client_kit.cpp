@@ -201,32 +201,37 @@ std::string ClientKit::ImMessageText() {
 void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ChildWithClass(im, names::kImTextClass)); }
 
 template <typename Test>
-std::vector<WindowHandle> ClientKit::ImWindowsPassing(Test test) {
-  std::vector<WindowHandle> arrow;
-  std::vector<WindowHandle> spaced;
+std::vector<CaptionedIm> ClientKit::ImWindowsPassing(Test test) {
+  std::vector<CaptionedIm> arrow;
+  std::vector<CaptionedIm> spaced;
   const WindowHandle area = ClientMdiArea();
   if (area == nullptr) return {};
   for (WindowHandle child = windows_.GetWindow(area, GW_CHILD); child != nullptr;
        child = windows_.GetWindow(child, GW_HWNDNEXT)) {
     if (!test(child)) continue;
-    const std::string caption = WindowCaption(child);
+    std::string caption = WindowCaption(child);
     if (CaptionPasses(caption, names::kImCaption)) {
-      arrow.push_back(child);
+      arrow.push_back({child, std::move(caption)});
     } else if (CaptionPasses(caption, names::kImCaptionSpaced)) {
-      spaced.push_back(child);
+      spaced.push_back({child, std::move(caption)});
     }
   }
   arrow.insert(arrow.end(), spaced.begin(), spaced.end());
   return arrow;
 }
 
-std::vector<WindowHandle> ClientKit::ImWindows() {
+std::vector<CaptionedIm> ClientKit::ImWindows() {
   return ImWindowsPassing([](WindowHandle) { return true; });
 }
 
 std::vector<WindowHandle> ClientKit::ImWindowsHoldingText() {
-  // The text control first: a handled IM, which has none, then costs one call and no caption read.
-  return ImWindowsPassing([&](WindowHandle child) { return ChildWithClass(child, names::kImTextClass) != nullptr; });
+  std::vector<WindowHandle> ims;
+  // A window without children holds no text control: a handled IM costs one call, and no caption read.
+  for (const CaptionedIm& im :
+       ImWindowsPassing([&](WindowHandle child) { return windows_.GetWindow(child, GW_CHILD) != nullptr; })) {
+    if (ChildWithClass(im.window, names::kImTextClass) != nullptr) ims.push_back(im.window);
+  }
+  return ims;
 }
 
 std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {

@@ -25,6 +25,12 @@ struct WaitBounds {
   const std::atomic<bool>* cancel = nullptr;
 };
 
+// An IM window and its caption, read together.
+struct CaptionedIm {
+  WindowHandle window = nullptr;
+  std::string caption;
+};
+
 class ClientKit {
  public:
   explicit ClientKit(WindowSystem& windows, WaitBounds bounds = {});
@@ -66,7 +72,7 @@ class ClientKit {
   // Every IM window of the MDI area: those of the first caption form from the top of the
   // z-order, then those of the second. Taken in one pass before anything acts on them, since
   // minimising an IM moves it in the z-order, under a walk that is still going on.
-  std::vector<WindowHandle> ImWindows();
+  std::vector<CaptionedIm> ImWindows();
   // The same, only those that still hold their text control.
   std::vector<WindowHandle> ImWindowsHoldingText();
   // The message of a window while it is an IM of either form that holds its text control, cut
@@ -85,7 +91,7 @@ class ClientKit {
   template <typename Test>
   WindowHandle FirstChildPassing(WindowHandle parent, Test test);
   template <typename Test>
-  std::vector<WindowHandle> ImWindowsPassing(Test test);
+  std::vector<CaptionedIm> ImWindowsPassing(Test test);
   WindowHandle SendImWindow();
   bool WaitOver(std::chrono::steady_clock::time_point started) const;
   void PostOneChatLine(std::string_view line);

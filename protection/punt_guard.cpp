@@ -40,6 +40,9 @@ void GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
   // The punt is made harmless before anything else is looked at.
   kit.KillImText(im);
   kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+  // Handled, it goes below the other windows, the chat room among them: every chat post looks
+  // the room up from the top, past every window above it, and a flood leaves hundreds of these.
+  kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
   if (sender.empty() || sender == kUntitledSender) return;
   if (AlreadyDenied(denied.list2, sender)) return;

@@ -395,7 +395,10 @@ TEST_F(KitTest, ListsEveryImTheFirstFormFromTheTopThenTheSecond) {
   HWND handled = client.DeliverImRaw(">INSTANT MESSAGE FROM: D", "", false);
   HWND spacedNew = client.DeliverIm("E", "e", ImCaptionForm::Spaced);
   HWND arrowNew = client.DeliverIm("F", "f");
-  EXPECT_EQ(kit.ImWindows(), (std::vector<HWND>{arrowNew, handled, arrowOld, spacedNew, spacedOld}));
+  std::vector<HWND> all;
+  for (const clientkit::CaptionedIm& im : kit.ImWindows()) all.push_back(im.window);
+  EXPECT_EQ(all, (std::vector<HWND>{arrowNew, handled, arrowOld, spacedNew, spacedOld}));
+  EXPECT_EQ(kit.ImWindows()[1].caption, ">INSTANT MESSAGE FROM: D");
   EXPECT_EQ(kit.ImWindowsHoldingText(), (std::vector<HWND>{arrowNew, arrowOld, spacedNew, spacedOld}));
 }
 

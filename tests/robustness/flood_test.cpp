@@ -123,6 +123,14 @@ class Flooding : public RobustnessTest {
     ASSERT_TRUE(WaitForEvents("im-opened", ims.size()));
   }
 
+  // Every denied sender's banner and retort out: with many IMs above the chat room, each line
+  // takes its time to find the room.
+  void WaitForTheGuardsLines() const {
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GuardLines(ChatLines(), linesBefore).size() >= 2 * static_cast<std::size_t>(kSenders); },
+        TimeLeft()));
+  }
+
   // Each sender's spelling in the first of its IMs that the guard killed, in the order of the kills.
   std::map<std::string, std::string> FirstKilledSpellings() const {
     std::map<std::string, std::string> first;
@@ -193,6 +201,7 @@ TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnc
   ASSERT_NO_FATAL_FAILURE(Flood(ims));
   EXPECT_TRUE(WaitForEvents("text-destroyed", kIms));
   EXPECT_TRUE(WaitForEvents("minimised", kIms));
+  WaitForTheGuardsLines();
   QuietSpell();
 
   const std::vector<EventLine> killed = client->EventsOfKind("text-destroyed");
@@ -241,6 +250,7 @@ TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarde
            std::ranges::all_of(unlisted, [&](const std::string& s) { return is(s, guardedOnly); });
   };
   EXPECT_TRUE(e2e::WaitUntil(allDealtWith, TimeLeft()));
+  WaitForTheGuardsLines();
   QuietSpell();
 
   EXPECT_TRUE(allDealtWith()) << "an IM from a listed name closed or taken by the guard first, every other one "
@@ -260,6 +270,7 @@ TEST_F(Flooding, PuntsAmongHarmlessImsAreAllKilledAndTheHarmlessOnesLeftAlone) {
   ASSERT_NO_FATAL_FAILURE(Flood(ims));
   EXPECT_TRUE(WaitForEvents("text-destroyed", punts));
   EXPECT_TRUE(WaitForEvents("minimised", punts));
+  WaitForTheGuardsLines();
   QuietSpell();
 
   const std::map<std::string, Outcome> outcomes = Outcomes();
