@@ -11,7 +11,8 @@ namespace {
 constexpr int kClassNameBuffer = 250;
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
-constexpr int kSendIconSteps = 9;  // the send icon is the tenth, counting the first icon
+constexpr std::size_t kOneMessageText = 4096;  // the buffer of a text read in one message, its NUL included
+constexpr int kSendIconSteps = 9;              // the send icon is the tenth, counting the first icon
 // Modal to the program, and above its topmost main window.
 constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST;
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
@@ -239,7 +240,21 @@ std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
   if (!CaptionPasses(caption, names::kImCaption) && !CaptionPasses(caption, names::kImCaptionSpaced)) return {};
   const WindowHandle text = ChildWithClass(window, names::kImTextClass);
   if (text == nullptr) return {};
-  return MessageAfterSender(ControlText(text), SenderFromCaption(caption).size());
+  return MessageAfterSender(TextInOneMessage(text), SenderFromCaption(caption).size());
+}
+
+// The guard reads every open IM on every tick, and each message to the client waits for its
+// answer: a text that fits the buffer comes in one message instead of two. The control writes the
+// text and its NUL and leaves the rest of the buffer alone, so a first NUL before the buffer's last
+// place ends a whole text; any other answer is read again by ControlText.
+std::string ClientKit::TextInOneMessage(WindowHandle control) {
+  if (control == nullptr) return {};
+  std::string buffer(kOneMessageText, '\x01');
+  windows_.SendMessageA(control, WM_GETTEXT, kOneMessageText, reinterpret_cast<LPARAM>(buffer.data()));
+  const std::size_t end = buffer.find('\0');
+  if (end == std::string::npos || end + 1 == kOneMessageText) return ControlText(control);
+  buffer.resize(end);
+  return buffer;
 }
 
 // The idle bot's dismissal of a stray client modal.

@@ -93,6 +93,7 @@ class ClientKit {
   template <typename Test>
   std::vector<CaptionedIm> ImWindowsPassing(Test test);
   WindowHandle SendImWindow();
+  std::string TextInOneMessage(WindowHandle control);
   bool WaitOver(std::chrono::steady_clock::time_point started) const;
   void PostOneChatLine(std::string_view line);
 

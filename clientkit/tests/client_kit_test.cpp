@@ -411,6 +411,24 @@ TEST_F(KitTest, AHeldImMessageComesOnlyFromAnImOfEitherFormWithItsText) {
   EXPECT_EQ(kit.HeldImMessage(nullptr), std::nullopt);
 }
 
+// One message reads a short text; one that may not have fitted its buffer is read whole all the same.
+TEST_F(KitTest, AHeldImMessageIsReadWholeWhateverItsLength) {
+  clientkit::CountingWindowSystem counting(win32);
+  ClientKit counted(counting);
+  for (const std::size_t length : {std::size_t{0}, std::size_t{10}, std::size_t{4089}, std::size_t{4090},
+                                   std::size_t{4091}, std::size_t{100000}}) {
+    const std::string message(length, 'm');
+    HWND im = client.DeliverIm("Al", message);  // the control holds "Al: " and the message
+    EXPECT_EQ(counted.HeldImMessage(im), message) << length << " characters";
+    client.Destroy(im);
+  }
+  HWND im = client.DeliverIm("Al", "short");
+  counting.Reset();
+  counted.HeldImMessage(im);
+  // The caption's length and text, the first child and its class, and the text.
+  EXPECT_EQ(counting.calls(), 5u);
+}
+
 // --- Idle bot's modal dismissal ---
 
 TEST_F(KitTest, DismissesStrayModalsButNotTheExemptOnes) {
