@@ -225,12 +225,12 @@ std::vector<CaptionedIm> ClientKit::ImWindows() {
   return ImWindowsPassing([](WindowHandle) { return true; });
 }
 
-std::vector<WindowHandle> ClientKit::ImWindowsHoldingText() {
+std::vector<WindowHandle> ClientKit::ImWindowsWithChildren() {
   std::vector<WindowHandle> ims;
-  // A window without children holds no text control: a handled IM costs one call, and no caption read.
+  // A handled IM, whose text control is gone, then costs one call and no caption read.
   for (const CaptionedIm& im :
        ImWindowsPassing([&](WindowHandle child) { return windows_.GetWindow(child, GW_CHILD) != nullptr; })) {
-    if (ChildWithClass(im.window, names::kImTextClass) != nullptr) ims.push_back(im.window);
+    ims.push_back(im.window);
   }
   return ims;
 }

@@ -73,8 +73,8 @@ class ClientKit {
   // z-order, then those of the second. Taken in one pass before anything acts on them, since
   // minimising an IM moves it in the z-order, under a walk that is still going on.
   std::vector<CaptionedIm> ImWindows();
-  // The same, only those that still hold their text control.
-  std::vector<WindowHandle> ImWindowsHoldingText();
+  // The same, only those with any child window: an IM without any has lost its text control.
+  std::vector<WindowHandle> ImWindowsWithChildren();
   // The message of a window while it is an IM of either form that holds its text control, cut
   // by the sender of its own caption; nothing when it is no such IM (or no longer one).
   std::optional<std::string> HeldImMessage(WindowHandle window);

@@ -97,8 +97,8 @@ std::string Retort(PuntKind kind, int n) {
 
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
   // Every IM, not the topmost alone: one that is no punt, or one already handled, would
-  // otherwise hide the punts behind it.
-  for (const clientkit::WindowHandle im : kit.ImWindowsHoldingText()) GuardIm(kit, im, denied, draw);
+  // otherwise hide the punts behind it. Whether each still holds its text is for its turn.
+  for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) GuardIm(kit, im, denied, draw);
 }
 
 }  // namespace protection

@@ -393,13 +393,15 @@ TEST_F(KitTest, ListsEveryImTheFirstFormFromTheTopThenTheSecond) {
   HWND arrowOld = client.DeliverIm("B", "b");
   client.AddMdiChild("PracticeChild", "Instant Message From: C");
   HWND handled = client.DeliverImRaw(">INSTANT MESSAGE FROM: D", "", false);
+  HWND withoutText = client.AddMdiChild("PracticeChild", "  Instant Message From: G");
+  client.AddChild(withoutText, "Button", "OK");
   HWND spacedNew = client.DeliverIm("E", "e", ImCaptionForm::Spaced);
   HWND arrowNew = client.DeliverIm("F", "f");
   std::vector<HWND> all;
   for (const clientkit::CaptionedIm& im : kit.ImWindows()) all.push_back(im.window);
-  EXPECT_EQ(all, (std::vector<HWND>{arrowNew, handled, arrowOld, spacedNew, spacedOld}));
+  EXPECT_EQ(all, (std::vector<HWND>{arrowNew, handled, arrowOld, spacedNew, withoutText, spacedOld}));
   EXPECT_EQ(kit.ImWindows()[1].caption, ">INSTANT MESSAGE FROM: D");
-  EXPECT_EQ(kit.ImWindowsHoldingText(), (std::vector<HWND>{arrowNew, arrowOld, spacedNew, spacedOld}));
+  EXPECT_EQ(kit.ImWindowsWithChildren(), (std::vector<HWND>{arrowNew, arrowOld, spacedNew, withoutText, spacedOld}));
 }
 
 // The window a handle names is looked at again: it may have lost its text, or be another window now.
