@@ -12,11 +12,17 @@ namespace {
 constexpr int kClassNameBuffer = 250;
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
-constexpr int kSendIconSteps = 9;  // the send icon is the tenth, counting the first icon
+constexpr std::size_t kOneMessageText = 4096;  // the buffer of a text read in one message, its NUL included
+constexpr int kSendIconSteps = 9;              // the send icon is the tenth, counting the first icon
 // Modal to the program, and above its topmost main window.
 constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST;
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
 constexpr char kSignOnTitle[] = "Online";
+
+// The test of ChildWithCaption: the caption begins with text that matches the pattern, letter case ignored.
+bool CaptionPasses(std::string_view caption, std::string_view pattern) {
+  return WildcardMatch(UpperCase(caption), UpperCase(pattern) + "*");
+}
 
 }  // namespace
 
@@ -39,9 +45,7 @@ WindowHandle ClientKit::FirstChildPassing(WindowHandle parent, Test test) {
 }
 
 WindowHandle ClientKit::ChildWithCaption(WindowHandle parent, std::string_view pattern) {
-  const std::string wanted = UpperCase(pattern) + "*";
-  return FirstChildPassing(parent,
-                           [&](WindowHandle child) { return WildcardMatch(UpperCase(WindowCaption(child)), wanted); });
+  return FirstChildPassing(parent, [&](WindowHandle child) { return CaptionPasses(WindowCaption(child), pattern); });
 }
 
 WindowHandle ClientKit::ChildWithClass(WindowHandle parent, std::string_view name) {
@@ -200,6 +204,62 @@ std::string ClientKit::ImMessageText() {
 }
 
 void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ChildWithClass(im, names::kImTextClass)); }
+
+template <typename Test>
+std::vector<CaptionedIm> ClientKit::ImWindowsPassing(Test test) {
+  std::vector<CaptionedIm> arrow;
+  std::vector<CaptionedIm> spaced;
+  const WindowHandle area = ClientMdiArea();
+  if (area == nullptr) return {};
+  for (WindowHandle child = windows_.GetWindow(area, GW_CHILD); child != nullptr;
+       child = windows_.GetWindow(child, GW_HWNDNEXT)) {
+    if (!test(child)) continue;
+    std::string caption = WindowCaption(child);
+    if (CaptionPasses(caption, names::kImCaption)) {
+      arrow.push_back({child, std::move(caption)});
+    } else if (CaptionPasses(caption, names::kImCaptionSpaced)) {
+      spaced.push_back({child, std::move(caption)});
+    }
+  }
+  arrow.insert(arrow.end(), spaced.begin(), spaced.end());
+  return arrow;
+}
+
+std::vector<CaptionedIm> ClientKit::ImWindows() {
+  return ImWindowsPassing([](WindowHandle) { return true; });
+}
+
+std::vector<WindowHandle> ClientKit::ImWindowsWithChildren() {
+  std::vector<WindowHandle> ims;
+  // A handled IM, whose text control is gone, then costs one call and no caption read.
+  for (const CaptionedIm& im :
+       ImWindowsPassing([&](WindowHandle child) { return windows_.GetWindow(child, GW_CHILD) != nullptr; })) {
+    ims.push_back(im.window);
+  }
+  return ims;
+}
+
+std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
+  const std::string caption = WindowCaption(window);
+  if (!CaptionPasses(caption, names::kImCaption) && !CaptionPasses(caption, names::kImCaptionSpaced)) return {};
+  const WindowHandle text = ChildWithClass(window, names::kImTextClass);
+  if (text == nullptr) return {};
+  return MessageAfterSender(TextInOneMessage(text), SenderFromCaption(caption).size());
+}
+
+// The guard reads every open IM on every tick, and each message to the client waits for its
+// answer: a text that fits the buffer comes in one message instead of two. The control writes the
+// text and its NUL and leaves the rest of the buffer alone, so a first NUL before the buffer's last
+// place ends a whole text; any other answer is read again by ControlText.
+std::string ClientKit::TextInOneMessage(WindowHandle control) {
+  if (control == nullptr) return {};
+  std::string buffer(kOneMessageText, '\x01');
+  windows_.SendMessageA(control, WM_GETTEXT, kOneMessageText, reinterpret_cast<LPARAM>(buffer.data()));
+  const std::size_t end = buffer.find('\0');
+  if (end == std::string::npos || end + 1 == kOneMessageText) return ControlText(control);
+  buffer.resize(end);
+  return buffer;
+}
 
 // The idle bot's dismissal of a stray client modal.
 

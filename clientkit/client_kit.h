@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ struct WaitBounds {
   std::chrono::milliseconds timeout = kClientWaitTimeout;
   // Set by the shell on exit: every running wait ends at its next pass.
   const std::atomic<bool>* cancel = nullptr;
+};
+
+// An IM window and its caption, read together.
+struct CaptionedIm {
+  WindowHandle window = nullptr;
+  std::string caption;
 };
 
 class ClientKit {
@@ -63,6 +70,15 @@ class ClientKit {
   std::string ImSenderName();
   std::string ImMessageText();
   void KillImText(WindowHandle im);
+  // Every IM window of the MDI area: those of the first caption form from the top of the
+  // z-order, then those of the second. Taken in one pass before anything acts on them, since
+  // minimising an IM moves it in the z-order, under a walk that is still going on.
+  std::vector<CaptionedIm> ImWindows();
+  // The same, only those with any child window: an IM without any has lost its text control.
+  std::vector<WindowHandle> ImWindowsWithChildren();
+  // The message of a window while it is an IM of either form that holds its text control, cut
+  // by the sender of its own caption; nothing when it is no such IM (or no longer one).
+  std::optional<std::string> HeldImMessage(WindowHandle window);
 
   // The idle bot's dismissal of a stray client modal.
   void DismissClientModal();
@@ -75,7 +91,10 @@ class ClientKit {
  private:
   template <typename Test>
   WindowHandle FirstChildPassing(WindowHandle parent, Test test);
+  template <typename Test>
+  std::vector<CaptionedIm> ImWindowsPassing(Test test);
   WindowHandle SendImWindow();
+  std::string TextInOneMessage(WindowHandle control);
   bool WaitOver(std::chrono::steady_clock::time_point started) const;
   void PostOneChatLine(std::string_view line);
 

@@ -1,6 +1,7 @@
 #include "ignore_list.h"
 
 #include <string>
+#include <vector>
 
 #include "text.h"
 
@@ -37,14 +38,25 @@ void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Tim
 void ClearIgnoreList(forms::ListBox& list1) { list1.Clear(); }
 
 void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
-  const clientkit::WindowHandle im = kit.FindOpenIm();
-  if (im == nullptr) return;
-  // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
-  const std::string sender = clientkit::LowerCase(kit.ImSenderName());
-  // The selection walks along with the names, so the member sees the last one selected afterwards.
+  // Every IM, whatever stands above it, each with the sender of its own caption.
+  struct Im {
+    clientkit::WindowHandle window;
+    std::string sender;
+  };
+  std::vector<Im> ims;
+  for (const clientkit::CaptionedIm& im : kit.ImWindows()) {
+    // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
+    ims.push_back({im.window, clientkit::LowerCase(clientkit::SenderFromCaption(im.caption))});
+  }
+  if (ims.empty()) return;
+  // The selection walks along the names once a tick, so the member sees the last one selected
+  // afterwards; once for each IM, it would redraw the list hundreds of times in a flood.
   for (int i = 0; i < list1.Count(); ++i) {
     list1.Select(i);
-    if (clientkit::LowerCase(list1.Item(i)) == sender) kit.SendCloseMessage(im);
+    const std::string name = clientkit::LowerCase(list1.Item(i));
+    for (const Im& im : ims) {
+      if (im.sender == name) kit.SendCloseMessage(im.window);
+    }
   }
 }
 

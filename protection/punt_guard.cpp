@@ -29,6 +29,32 @@ bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sende
   return std::ranges::any_of(list2, [&](const std::string& name) { return DeniedForm(name) == wanted; });
 }
 
+// One IM of the tick's list, by the guard's steps. The posts of the IMs before it let other
+// ticks run, and the client opens and closes windows as it likes, so the window is looked at
+// again first: it may have been handled, closed, or its handle given to another window.
+void GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw) {
+  const std::optional<std::string> message = kit.HeldImMessage(im);
+  if (!message) return;
+  const std::optional<PuntKind> kind = ClassifyPunt(*message);
+  if (!kind) return;
+  // The punt is made harmless before anything else is looked at.
+  kit.KillImText(im);
+  kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+  // Handled, it goes below the other windows, the chat room among them: every chat post looks
+  // the room up from the top, past every window above it, and a flood leaves hundreds of these.
+  kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
+  if (sender.empty() || sender == kUntitledSender) return;
+  if (AlreadyDenied(denied.list2, sender)) return;
+  // Both lists are complete before the first post lets other ticks in.
+  denied.list2.push_back(sender);
+  denied.list1.Append(sender);
+  // The banner and the retort go out together: a guard tick run inside the banner's post
+  // would otherwise put its own pair between them, and the retorts out of the list's order.
+  const std::string retort = std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw));
+  kit.PostChatLines({GuardBannerLine, retort});
+}
+
 }  // namespace
 
 std::optional<PuntKind> ClassifyPunt(std::string_view message) {
@@ -70,27 +96,9 @@ std::string Retort(PuntKind kind, int n) {
 }
 
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
-  const clientkit::WindowHandle im = kit.FindOpenIm();
-  if (im == nullptr) return;
-  const std::optional<PuntKind> kind = ClassifyPunt(kit.ImMessageText());
-  if (!kind) return;
-  // The punt is made harmless before anything else is looked at.
-  kit.KillImText(im);
-  kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
-  // Handled, it goes below the other windows. The client, closing the IM in front, brings up
-  // the window next to it, minimised or not; a handled IM there, with no text left to read,
-  // would hide every IM behind it from the guard, which looks at the topmost one alone.
-  kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
-  if (sender.empty() || sender == kUntitledSender) return;
-  if (AlreadyDenied(denied.list2, sender)) return;
-  // Both lists are complete before the first post lets other ticks in.
-  denied.list2.push_back(sender);
-  denied.list1.Append(sender);
-  // The banner and the retort go out together: a guard tick run inside the banner's post
-  // would otherwise put its own pair between them, and the retorts out of the list's order.
-  const std::string retort = std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw));
-  kit.PostChatLines({GuardBannerLine, retort});
+  // Every IM, not the topmost alone: one that is no punt, or one already handled, would
+  // otherwise hide the punts behind it. Whether each still holds its text is for its turn.
+  for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) GuardIm(kit, im, denied, draw);
 }
 
 }  // namespace protection

@@ -1,5 +1,5 @@
-// The punt guard: one tick finds the open IM, and when its message is a punt kills its
-// text, minimises it, denies the sender and posts the banner and a retort.
+// The punt guard: one tick looks at every open IM, and for each whose message is a punt kills
+// its text, minimises it, denies the sender and posts the banner and a retort.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,7 @@
 #include "guard_host.h"
 
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -59,6 +61,37 @@ void RunMessageLoopDuring(const std::function<void()>& work) {
 
 void RunMessageLoopFor(std::chrono::milliseconds span) {
   RunMessageLoopDuring([span] { std::this_thread::sleep_for(span); });
+}
+
+std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Backdrop& backdrop) {
+  constexpr e2e::Milliseconds kPatience{300000};  // the client minimises an IM among hundreds slowly
+  const std::size_t openedBefore = client.EventsOfKind("im-opened").size();
+  const std::size_t killedBefore = client.EventsOfKind("text-destroyed").size();
+  const auto command = [](int i) { return std::string(i % 2 == 0 ? "im " : "im-spaced "); };
+  std::string script;
+  for (int i = 0; i < backdrop.harmless; ++i) script += command(i) + "Friend" + std::to_string(i) + " hello\n";
+  for (int i = 0; i < backdrop.handled; ++i) script += command(i) + "Handled" + std::to_string(i) + " you got punted\n";
+  std::vector<std::uintptr_t> windows;
+  if (script.empty()) return windows;
+  script.pop_back();
+  RunMessageLoopDuring([&] {
+    client.Send(script);
+    const auto count = static_cast<std::size_t>(backdrop.harmless + backdrop.handled);
+    client.WaitForEvents("im-opened", openedBefore + count, kPatience);
+    client.WaitForEvents("text-destroyed", killedBefore + static_cast<std::size_t>(backdrop.handled), kPatience);
+  });
+  const std::vector<e2e::EventLine> opened = client.EventsOfKind("im-opened");
+  for (std::size_t i = openedBefore; i < opened.size(); ++i) windows.push_back(opened[i].window);
+  return windows;
+}
+
+void CloseWindows(e2e::ScriptedClient& client, const std::vector<std::uintptr_t>& windows) {
+  char handle[32];
+  for (const std::uintptr_t window : windows) {
+    std::snprintf(handle, sizeof handle, "close 0x%llx", static_cast<unsigned long long>(window));
+    client.Send(handle);
+  }
+  client.Sync();
 }
 
 std::chrono::microseconds ProcessCpuTime() {

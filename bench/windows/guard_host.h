@@ -6,12 +6,14 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "client_kit.h"
 #include "forms/forms.h"
+#include "harness.h"
 
 namespace bench {
 
@@ -43,6 +45,21 @@ struct IgnoreHost {
 // Runs the forms' message loop on this thread while work runs on another; returns when work has.
 void RunMessageLoopDuring(const std::function<void()>& work);
 void RunMessageLoopFor(std::chrono::milliseconds span);
+
+// What stands open in the client's MDI area while the guard works: one-word IMs (no punts),
+// and punts that the guard has handled (killed and minimised), the two caption forms taking turns.
+struct Backdrop {
+  const char* name;
+  int harmless = 0;
+  int handled = 0;
+};
+inline constexpr Backdrop kBackdrops[] = {
+    {"no IM open", 0, 0}, {"20 harmless IMs", 20, 0}, {"200 handled IMs", 0, 200}};
+
+// Opens the backdrop's IMs and waits until the guard, running on this thread's message loop
+// meanwhile, has handled its punts; gives the IM windows opened, to close afterwards.
+std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Backdrop& backdrop);
+void CloseWindows(e2e::ScriptedClient& client, const std::vector<std::uintptr_t>& windows);
 
 // This process's processor time (user and kernel) so far.
 std::chrono::microseconds ProcessCpuTime();

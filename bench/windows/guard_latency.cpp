@@ -3,7 +3,8 @@
 // bears its caption and so can be found) to the death of its text control (text-destroyed), both
 // on the client's clock. The guard runs first on its 1 ms timer alone, then with the wake-up on
 // window events as well, in the same run. It also tells which window events reached this process
-// around each IM: what the wake-up had to go on.
+// around each IM: what the wake-up had to go on. Last, with the wake-up on, a new punt of each
+// caption form while other IMs stay open: none, 20 harmless ones, 200 handled ones.
 //   guard_latency.exe [N]   N punt IMs each way (200 when not given)
 #include <windows.h>
 
@@ -37,14 +38,23 @@ constexpr std::chrono::microseconds kShortestGap = 20ms;
 constexpr std::chrono::microseconds kLongestGap = 50ms;
 constexpr DWORD kClosePatienceMs = 5000;
 constexpr char kPuntMessage[] = "hello there";  // a space makes it an error punt
-constexpr char kImCaptionStart[] = ">Instant Message From: ";
 constexpr double kGoalP99Ms = 2.0;
 constexpr double kGoalRatio = 5.0;
 
-struct Mode {
+// The two caption forms, as the script opens an IM and as its caption begins.
+struct ImForm {
   const char* name;
-  const char* senderStem;  // each IM comes from a new name, so each runs the whole tick
+  const char* command;
+  const char* captionStart;
+};
+constexpr ImForm kArrowForm{"first form", "im", ">Instant Message From: "};
+constexpr ImForm kSpacedForm{"second form", "im-spaced", "  Instant Message From: "};
+
+struct Mode {
+  std::string name;
+  std::string senderStem;  // each IM comes from a new name, so each runs the whole tick
   bool wakeOnWindowEvents;
+  ImForm form = kArrowForm;
 };
 
 // One IM's life on the client's clock, in microseconds.
@@ -128,9 +138,9 @@ std::optional<EventLine> AwaitEvent(const ScriptedClient& client, const char* ki
 }
 
 // One punt IM from sender; none when its text was not seen killed.
-std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender) {
-  const std::string caption = kImCaptionStart + sender;
-  client.Send("im " + sender + " " + kPuntMessage);
+std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender, const ImForm& form) {
+  const std::string caption = form.captionStart + sender;
+  client.Send(std::string(form.command) + " " + sender + " " + kPuntMessage);
   const std::optional<EventLine> opened = AwaitEvent(client, "im-opened", caption);
   const std::optional<EventLine> destroyed = opened ? AwaitEvent(client, "text-destroyed", caption) : std::nullopt;
   // Closed, so that every IM finds the client as the first did.
@@ -148,7 +158,7 @@ Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mod
   bench::RunMessageLoopDuring([&] {
     for (int i = 1; i <= imCount; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
-      if (const std::optional<Trial> trial = OnePunt(client, mode.senderStem + std::to_string(i))) {
+      if (const std::optional<Trial> trial = OnePunt(client, mode.senderStem + std::to_string(i), mode.form)) {
         run.trials.push_back(*trial);
       } else {
         ++run.missed;
@@ -178,7 +188,7 @@ Summary Summarise(const Run& run) {
 
 // Where a latency goes: waiting for the tick that kills, and that tick's own work up to the kill
 // (its calls to the client, which answer once the client's thread is back in its message loop).
-void PrintKillingTicks(const char* name, const Run& run, const TickSpans& ticks) {
+void PrintKillingTicks(const std::string& name, const Run& run, const TickSpans& ticks) {
   std::vector<double> waited, worked;
   for (const Trial& trial : run.trials) {
     const std::optional<std::int64_t> start = ticks.StartOfTickAt(trial.textDestroyed);
@@ -189,7 +199,7 @@ void PrintKillingTicks(const char* name, const Run& run, const TickSpans& ticks)
   std::printf(
       "%s: the killing tick began %.2f ms (p50), %.2f ms (p99) after the IM opened and killed its text "
       "%.2f ms (p50), %.2f ms (p99) after it began\n",
-      name, Percentile(waited, 50), Percentile(waited, 99), Percentile(worked, 50), Percentile(worked, 99));
+      name.c_str(), Percentile(waited, 50), Percentile(waited, 99), Percentile(worked, 50), Percentile(worked, 99));
 }
 
 // What the wake-up had to go on: the events told of while each IM was being made (since the
@@ -225,8 +235,27 @@ void PrintCallToTheClient(HWND clientWindow) {
               Percentile(ms, 50), Percentile(ms, 99));
 }
 
-void PrintRow(const char* name, const Summary& s, int missed) {
-  std::printf("%-14s %8.2f %8.2f %8.2f %7d\n", name, s.p50, s.p99, s.max, missed);
+void PrintRow(const std::string& name, const Summary& s, int missed, int width = 14) {
+  std::printf("%-*s %8.2f %8.2f %8.2f %7d\n", width, name.c_str(), s.p50, s.p99, s.max, missed);
+}
+
+// A new punt while the backdrops stand open, in turn: the program's way, with the wake-up.
+void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, int imCount, std::mt19937& random) {
+  constexpr int kNameWidth = 30;
+  std::printf("\nnew punt latency with other IMs open, with wake-up: %d punts of each form per row\n", imCount);
+  std::printf("%-*s %8s %8s %8s %7s\n", kNameWidth, "open / new punt", "p50 ms", "p99 ms", "max ms", "missed");
+  int backdropNumber = 0;
+  for (const bench::Backdrop& backdrop : bench::kBackdrops) {
+    const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, backdrop);
+    ++backdropNumber;
+    for (const ImForm& form : {kArrowForm, kSpacedForm}) {
+      const Mode mode{std::string(backdrop.name) + ", " + form.name,
+                      "Backdrop" + std::to_string(backdropNumber) + form.command, true, form};
+      const Run run = MeasureMode(client, guard, mode, imCount, random);
+      PrintRow(mode.name, Summarise(run), run.missed, kNameWidth);
+    }
+    bench::CloseWindows(client, windows);
+  }
 }
 
 int ImCountFrom(int argc, char** argv) {
@@ -271,5 +300,6 @@ int main(int argc, char** argv) {
   PrintKillingTicks(wakeUp.name, woken, ticks);
   PrintEventTimeline(woken, events);
   PrintCallToTheClient(client.frame());
+  MeasureBackdrops(client, guard, std::max(imCount / 2, 1), random);
   return 0;
 }

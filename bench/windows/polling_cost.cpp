@@ -1,7 +1,7 @@
-// What the polling costs while nothing happens: the guard active, the ignore watch running, no IM
-// open, and K other windows in the client's MDI area. For each K it prints the window-system calls
-// of one guard tick (counted below the kit), what the two caption scans of the open-IM lookup
-// need on that window tree, the ticks per second, and this process's processor time per second.
+// What the polling costs while no new IM comes: the guard active, the ignore watch running, and in
+// the client's MDI area no IM, 20 harmless IMs, 200 handled IMs, or K chat rooms. For each it
+// prints the window-system calls of one guard tick (counted below the kit), the ticks per second,
+// and this process's processor time per second.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using e2e::ScriptedClient;
 
-constexpr int kWindowCounts[] = {0, 20, 100};
+constexpr int kRoomCounts[] = {20, 100};
 constexpr auto kSettle = 500ms;  // lets the events of the windows just opened run out first
 constexpr auto kMeasured = 5s;
 
@@ -37,41 +37,14 @@ struct TickCalls {
   }
 };
 
-int ChildCount(HWND parent) {
-  int count = 0;
-  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) ++count;
-  return count;
-}
-
-// Where the MDI area stands among the frame's children, counted from 0.
-int MdiAreaPlace(HWND frame, HWND mdiArea) {
-  int place = 0;
-  for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr && child != mdiArea;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    ++place;
-  }
-  return place;
-}
-
-// The calls one scan of the MDI area's captions makes: FindWindowA for the frame; the frame's
-// first child and, up to the MDI area, each child's class and the next child; the area's first
-// child; and for each of its children the caption's length, the caption and the next child.
-std::size_t CaptionScanCalls(HWND frame) {
-  const HWND mdiArea = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  const auto place = static_cast<std::size_t>(MdiAreaPlace(frame, mdiArea));
-  const auto children = static_cast<std::size_t>(ChildCount(mdiArea));
-  return 1 + (1 + 2 * place + 1) + (1 + 3 * children);
-}
-
 void OpenRooms(ScriptedClient& client, int from, int to) {
   for (int i = from + 1; i <= to; ++i) client.Send("room open Room" + std::to_string(i));
   client.Sync();
 }
 
-// One line of figures: at one K, over kMeasured with nothing happening.
+// One line of figures: over kMeasured with nothing happening.
 struct Row {
   std::string callsPerTick;  // "least-most" if the ticks differed
-  std::size_t needed = 0;
   double guardTicksPerSecond = 0;
   double ignoreTicksPerSecond = 0;
   double cpuMsPerSecond = 0;
@@ -97,7 +70,7 @@ class Watches {
     }
   }
 
-  Row Measure(HWND frame) {
+  Row Measure() {
     bench::RunMessageLoopFor(kSettle);
     calls_ = {};
     ignoreTicks_ = 0;
@@ -110,7 +83,6 @@ class Watches {
     return {.callsPerTick = calls_.least == calls_.most
                                 ? std::to_string(calls_.most)
                                 : std::to_string(calls_.least) + "-" + std::to_string(calls_.most),
-            .needed = 2 * CaptionScanCalls(frame),
             .guardTicksPerSecond = static_cast<double>(calls_.ticks) / seconds,
             .ignoreTicksPerSecond = static_cast<double>(ignoreTicks_) / seconds,
             .cpuMsPerSecond = cpuMs / seconds};
@@ -136,17 +108,24 @@ int main() {
   }
   clientkit::Win32WindowSystem windows;
   Watches watches(windows);
-  std::printf("polling cost: guard active, ignore watch running, no IM open; %lld s at each K\n",
+  std::printf("polling cost: guard active, ignore watch running, no new IM; %lld s each\n",
               static_cast<long long>(kMeasured.count()));
-  std::printf("%5s %11s %7s %14s %15s %9s\n", "K", "calls/tick", "needed", "guard ticks/s", "ignore ticks/s",
+  std::printf("%-22s %11s %14s %15s %9s\n", "open in the MDI area", "calls/tick", "guard ticks/s", "ignore ticks/s",
               "CPU ms/s");
+  const auto print = [](const std::string& name, const Row& row) {
+    std::printf("%-22s %11s %14.0f %15.0f %9.1f\n", name.c_str(), row.callsPerTick.c_str(), row.guardTicksPerSecond,
+                row.ignoreTicksPerSecond, row.cpuMsPerSecond);
+  };
+  for (const bench::Backdrop& backdrop : bench::kBackdrops) {
+    const std::vector<std::uintptr_t> ims = bench::OpenBackdrop(client, backdrop);
+    print(backdrop.name, watches.Measure());
+    bench::CloseWindows(client, ims);
+  }
   int opened = 0;
-  for (const int k : kWindowCounts) {
+  for (const int k : kRoomCounts) {
     OpenRooms(client, opened, k);
     opened = k;
-    const Row row = watches.Measure(client.frame());
-    std::printf("%5d %11s %7zu %14.0f %15.0f %9.1f\n", k, row.callsPerTick.c_str(), row.needed, row.guardTicksPerSecond,
-                row.ignoreTicksPerSecond, row.cpuMsPerSecond);
+    print(std::to_string(k) + " chat rooms", watches.Measure());
   }
   return 0;
 }

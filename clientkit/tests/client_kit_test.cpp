@@ -388,6 +388,49 @@ TEST_F(KitTest, FindingAnImCostsTwoCaptionScansWhenNoneIsOpen) {
   EXPECT_EQ(counting.calls(), 2 * (areaLookup + 1 + 5 * 3));
 }
 
+TEST_F(KitTest, ListsEveryImTheFirstFormFromTheTopThenTheSecond) {
+  HWND spacedOld = client.DeliverIm("A", "a", ImCaptionForm::Spaced);
+  HWND arrowOld = client.DeliverIm("B", "b");
+  client.AddMdiChild("PracticeChild", "Instant Message From: C");
+  HWND handled = client.DeliverImRaw(">INSTANT MESSAGE FROM: D", "", false);
+  HWND withoutText = client.AddMdiChild("PracticeChild", "  Instant Message From: G");
+  client.AddChild(withoutText, "Button", "OK");
+  HWND spacedNew = client.DeliverIm("E", "e", ImCaptionForm::Spaced);
+  HWND arrowNew = client.DeliverIm("F", "f");
+  std::vector<HWND> all;
+  for (const clientkit::CaptionedIm& im : kit.ImWindows()) all.push_back(im.window);
+  EXPECT_EQ(all, (std::vector<HWND>{arrowNew, handled, arrowOld, spacedNew, withoutText, spacedOld}));
+  EXPECT_EQ(kit.ImWindows()[1].caption, ">INSTANT MESSAGE FROM: D");
+  EXPECT_EQ(kit.ImWindowsWithChildren(), (std::vector<HWND>{arrowNew, arrowOld, spacedNew, withoutText, spacedOld}));
+}
+
+// The window a handle names is looked at again: it may have lost its text, or be another window now.
+TEST_F(KitTest, AHeldImMessageComesOnlyFromAnImOfEitherFormWithItsText) {
+  EXPECT_EQ(kit.HeldImMessage(client.DeliverIm("Bobby", "hi there", ImCaptionForm::Spaced)), "hi there");
+  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">instant message from: Al", "Al: yo")), "yo");
+  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">Instant Message From: Al", "", false)), std::nullopt);
+  EXPECT_EQ(kit.HeldImMessage(client.OpenSendImWindow()), std::nullopt) << "it holds the member's own text";
+  EXPECT_EQ(kit.HeldImMessage(nullptr), std::nullopt);
+}
+
+// One message reads a short text; one that may not have fitted its buffer is read whole all the same.
+TEST_F(KitTest, AHeldImMessageIsReadWholeWhateverItsLength) {
+  clientkit::CountingWindowSystem counting(win32);
+  ClientKit counted(counting);
+  for (const std::size_t length : {std::size_t{0}, std::size_t{10}, std::size_t{4089}, std::size_t{4090},
+                                   std::size_t{4091}, std::size_t{100000}}) {
+    const std::string message(length, 'm');
+    HWND im = client.DeliverIm("Al", message);  // the control holds "Al: " and the message
+    EXPECT_EQ(counted.HeldImMessage(im), message) << length << " characters";
+    client.Destroy(im);
+  }
+  HWND im = client.DeliverIm("Al", "short");
+  counting.Reset();
+  counted.HeldImMessage(im);
+  // The caption's length and text, the first child and its class, and the text.
+  EXPECT_EQ(counting.calls(), 5u);
+}
+
 // --- Idle bot's modal dismissal ---
 
 TEST_F(KitTest, DismissesStrayModalsButNotTheExemptOnes) {

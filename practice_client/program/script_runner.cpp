@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace practice::program {
 
@@ -57,6 +58,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"sleep", &ScriptRunner::Sleep},
     {"wait-event", &ScriptRunner::WaitEvent},
     {"echo", &ScriptRunner::Echo},
+    {"together", &ScriptRunner::Together},
     {"quit", &ScriptRunner::Quit},
 };
 
@@ -218,6 +220,22 @@ void ScriptRunner::WaitEvent(CommandLine& line) {
 }
 
 void ScriptRunner::Echo(CommandLine& line) { log_.Note("echo", line.Rest()); }
+
+// The next lines run in one step of the client's thread, which handles no message of another
+// program between them: two IMs opened together, and no guard can look at the client in between.
+void ScriptRunner::Together(CommandLine& line) {
+  const long count = line.Number("N (lines)", 1, kMostBurstIms);
+  line.End();
+  std::vector<std::string> lines;
+  while (static_cast<long>(lines.size()) < count) {
+    std::optional<std::string> next = queue_.Next();
+    if (!next) break;
+    lines.push_back(std::move(*next));
+  }
+  client_.RunOnClientThread([&] {
+    for (const std::string& each : lines) Run(each);
+  });
+}
 
 // Tells the script which window a command opened, so that it can follow that window.
 void ScriptRunner::NoteOpened(HWND window) {

@@ -57,6 +57,7 @@ class ScriptRunner {
   void Sleep(script::CommandLine& line);
   void WaitEvent(script::CommandLine& line);
   void Echo(script::CommandLine& line);
+  void Together(script::CommandLine& line);
   void Quit(script::CommandLine& line);
 
   void DeliverBurst(script::CommandLine& line, ImCaptionForm form);

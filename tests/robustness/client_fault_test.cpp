@@ -81,8 +81,9 @@ TEST_F(ClientFaults, KilledWhileTheProgramWaitsInsideTheImSwitch) {
 TEST_F(ClientFaults, KilledInTheMiddleOfABurstOfPunts) {
   const std::size_t linesBefore = ChatLines().size();
   client->Send("burst 300 300 2 you got punted");
-  // Five senders denied and answered: the guard is killing and posting when the client goes.
-  ASSERT_TRUE(client->WaitForEvents("chat-line", linesBefore + 10));
+  // Ten punts killed and the first answered: the guard is killing and posting when the client goes.
+  ASSERT_TRUE(client->WaitForEvents("text-destroyed", 10));
+  ASSERT_TRUE(client->WaitForEvents("chat-line", linesBefore + 2));
   ASSERT_NO_FATAL_FAILURE(KillClient());
 
   ASSERT_NO_FATAL_FAILURE(ExpectAClickAnswered());

@@ -1,12 +1,14 @@
 // A flood of punts: 500 IMs from 50 senders, one a millisecond, each sender's name in ten
-// spellings that differ in letter case and in spaces at the ends. Every punt is killed and
-// minimised, every sender denied once under the spelling the guard read first, and every
-// denial announced whole, in the order of the list, while the flood goes on.
+// spellings that differ in letter case and in spaces at the ends, the two caption forms taking
+// turns. Every punt is killed and minimised, every sender denied once under the spelling the
+// guard read first, and every denial announced whole, in the order of the list, while the flood
+// goes on; harmless IMs mixed into it stay untouched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ constexpr int kSenders = 50;
 constexpr int kImsPerSender = 10;
 constexpr std::size_t kIms = kSenders * kImsPerSender;
 constexpr int kIgnoredSenders = 10;
+constexpr int kPuntsPerSenderAmongFriends = 3;
+constexpr int kFriends = 50;
+constexpr int kImsPerFriend = 3;
 // For the whole flood, from its first IM to the last of its effects. Generous: the client takes
 // its time to minimise an IM among hundreds.
 constexpr auto kFloodPatience = 240s;
@@ -53,15 +58,40 @@ std::string Spelling(int sender, int variant) {
   return spelling.append(static_cast<std::size_t>(form.spacesAfter), ' ');
 }
 
-// Round by round, every sender once a round, each round in another of its spellings.
-std::vector<std::string> FloodSenders() {
-  std::vector<std::string> senders;
-  for (int round = 0; round < kImsPerSender; ++round) {
-    for (int sender = 0; sender < kSenders; ++sender)
-      senders.push_back(Spelling(sender, (round + sender) % kImsPerSender));
+struct FloodIm {
+  std::string sender;
+  ImCaptionForm form;
+  std::string message;
+
+  std::string Caption() const { return ImCaption(sender, form); }
+};
+
+// Round by round, every sender once a round, each round in another of its spellings; from one IM
+// to the next, and from one round to the next for each sender, the caption form changes.
+std::vector<FloodIm> PuntFlood(int rounds) {
+  std::vector<FloodIm> ims;
+  for (int round = 0; round < rounds; ++round) {
+    for (int sender = 0; sender < kSenders; ++sender) {
+      const ImCaptionForm form = (round + sender) % 2 == 0 ? ImCaptionForm::Arrow : ImCaptionForm::Spaced;
+      ims.push_back({Spelling(sender, (round + sender) % kImsPerSender), form, "you got punted"});
+    }
   }
-  return senders;
+  return ims;
 }
+
+// A few punts from each sender, at random among one-word IMs from friends, in both forms.
+std::vector<FloodIm> PuntsAmongFriends() {
+  std::vector<FloodIm> ims = PuntFlood(kPuntsPerSenderAmongFriends);
+  for (int i = 0; i < kFriends * kImsPerFriend; ++i) {
+    const ImCaptionForm form = i % 2 == 0 ? ImCaptionForm::Spaced : ImCaptionForm::Arrow;
+    ims.push_back({"Friend" + std::to_string(i % kFriends), form, "hello"});
+  }
+  std::mt19937 random(20261222);  // the same flood on every run
+  std::ranges::shuffle(ims, random);
+  return ims;
+}
+
+bool IsPunt(const FloodIm& im) { return im.message != "hello"; }
 
 std::string SenderOf(const EventLine& event) { return clientkit::SenderFromCaption(event.detail); }
 
@@ -83,14 +113,22 @@ class Flooding : public RobustnessTest {
   }
 
   // The IMs go out one a millisecond, or as fast as the client can open them when it cannot keep up.
-  void Flood() {
+  void Flood(const std::vector<FloodIm>& ims) {
     deadline = std::chrono::steady_clock::now() + kFloodPatience;
     linesBefore = ChatLines().size();
     std::string script;
-    for (const std::string& sender : FloodSenders()) script += ImCommand(sender, "you got punted") + "\nsleep 1\n";
+    for (const FloodIm& im : ims) script += ImCommand(im.sender, im.message, im.form) + "\nsleep 1\n";
     script.pop_back();
     client->Send(script);
-    ASSERT_TRUE(WaitForEvents("im-opened", kIms));
+    ASSERT_TRUE(WaitForEvents("im-opened", ims.size()));
+  }
+
+  // Every denied sender's banner and retort out: with many IMs above the chat room, each line
+  // takes its time to find the room.
+  void WaitForTheGuardsLines() const {
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return GuardLines(ChatLines(), linesBefore).size() >= 2 * static_cast<std::size_t>(kSenders); },
+        TimeLeft()));
   }
 
   // Each sender's spelling in the first of its IMs that the guard killed, in the order of the kills.
@@ -159,16 +197,18 @@ class Flooding : public RobustnessTest {
 
 TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnce) {
   ASSERT_NO_FATAL_FAILURE(Activate());
-  ASSERT_NO_FATAL_FAILURE(Flood());
+  const std::vector<FloodIm> ims = PuntFlood(kImsPerSender);
+  ASSERT_NO_FATAL_FAILURE(Flood(ims));
   EXPECT_TRUE(WaitForEvents("text-destroyed", kIms));
   EXPECT_TRUE(WaitForEvents("minimised", kIms));
+  WaitForTheGuardsLines();
   QuietSpell();
 
   const std::vector<EventLine> killed = client->EventsOfKind("text-destroyed");
   const std::vector<EventLine> minimised = client->EventsOfKind("minimised");
-  for (const std::string& sender : FloodSenders()) {
-    EXPECT_EQ(CountFor(killed, ImCaption(sender)), 1u) << "killed, from \"" << sender << "\"";
-    EXPECT_EQ(CountFor(minimised, ImCaption(sender)), 1u) << "minimised, from \"" << sender << "\"";
+  for (const FloodIm& im : ims) {
+    EXPECT_EQ(CountFor(killed, im.Caption()), 1u) << "killed: \"" << im.Caption() << "\"";
+    EXPECT_EQ(CountFor(minimised, im.Caption()), 1u) << "minimised: \"" << im.Caption() << "\"";
   }
   EXPECT_EQ(CountOf("closed"), 0u);
   ExpectEverySenderDeniedAndAnsweredOnce();
@@ -193,27 +233,59 @@ TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarde
   ASSERT_TRUE(e2e::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Activate());
 
-  std::vector<std::string> listed, unlisted;
-  for (const std::string& sender : FloodSenders())
-    (ignored.contains(clientkit::LowerCase(sender)) ? listed : unlisted).push_back(sender);
-  ASSERT_NO_FATAL_FAILURE(Flood());
+  const std::vector<FloodIm> ims = PuntFlood(kImsPerSender);
+  std::vector<std::string> listed, unlisted;  // captions
+  for (const FloodIm& im : ims)
+    (ignored.contains(clientkit::LowerCase(im.sender)) ? listed : unlisted).push_back(im.Caption());
+  ASSERT_NO_FATAL_FAILURE(Flood(ims));
   const auto closedOrGuarded = [](const Outcome& im) { return im.closed || (im.killed && im.minimised); };
   const auto guardedOnly = [](const Outcome& im) { return !im.closed && im.killed && im.minimised; };
   const auto allDealtWith = [&] {
     const std::map<std::string, Outcome> outcomes = Outcomes();
-    const auto is = [&](const std::string& sender, auto test) {
-      const auto found = outcomes.find(ImCaption(sender));
+    const auto is = [&](const std::string& caption, auto test) {
+      const auto found = outcomes.find(caption);
       return found != outcomes.end() && test(found->second);
     };
     return std::ranges::all_of(listed, [&](const std::string& s) { return is(s, closedOrGuarded); }) &&
            std::ranges::all_of(unlisted, [&](const std::string& s) { return is(s, guardedOnly); });
   };
   EXPECT_TRUE(e2e::WaitUntil(allDealtWith, TimeLeft()));
+  WaitForTheGuardsLines();
   QuietSpell();
 
   EXPECT_TRUE(allDealtWith()) << "an IM from a listed name closed or taken by the guard first, every other one "
                                  "killed and minimised and not closed";
   EXPECT_GT(CountOf("closed"), 0u) << "the watch took part";
+  ExpectEverySenderDeniedAndAnsweredOnce();
+  ExpectTheChatToFlowDuringTheFlood();
+  ExpectTheProgramAnsweredThroughout();
+}
+
+// A one-word IM is no punt, and the guard looks past it, and past the punts it has handled, to
+// every IM still to handle.
+TEST_F(Flooding, PuntsAmongHarmlessImsAreAllKilledAndTheHarmlessOnesLeftAlone) {
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  const std::vector<FloodIm> ims = PuntsAmongFriends();
+  const std::size_t punts = static_cast<std::size_t>(std::ranges::count_if(ims, IsPunt));
+  ASSERT_NO_FATAL_FAILURE(Flood(ims));
+  EXPECT_TRUE(WaitForEvents("text-destroyed", punts));
+  EXPECT_TRUE(WaitForEvents("minimised", punts));
+  WaitForTheGuardsLines();
+  QuietSpell();
+
+  const std::map<std::string, Outcome> outcomes = Outcomes();
+  const std::vector<EventLine> killed = client->EventsOfKind("text-destroyed");
+  for (const FloodIm& im : ims) {
+    const Outcome& outcome = outcomes.at(im.Caption());
+    if (IsPunt(im)) {
+      EXPECT_EQ(CountFor(killed, im.Caption()), 1u) << "killed: \"" << im.Caption() << "\"";
+      EXPECT_TRUE(outcome.minimised && !outcome.closed) << "minimised and left open: \"" << im.Caption() << "\"";
+    } else {
+      EXPECT_FALSE(outcome.killed || outcome.minimised || outcome.closed) << "touched: \"" << im.Caption() << "\"";
+    }
+  }
+  EXPECT_EQ(killed.size(), punts);
+  // No friend among the denied, and so none answered: the guard's lines are the pairs of the list alone.
   ExpectEverySenderDeniedAndAnsweredOnce();
   ExpectTheChatToFlowDuringTheFlood();
   ExpectTheProgramAnsweredThroughout();

@@ -96,11 +96,14 @@ LivenessProbe::LivenessProbe(HWND window)
 
 LivenessProbe::~LivenessProbe() { prober_.request_stop(); }
 
-std::string ImCommand(std::string_view sender, std::string_view message) {
-  return "im " + practice::script::EscapeWord(sender) + " " + practice::script::EscapeText(message);
+std::string ImCommand(std::string_view sender, std::string_view message, ImCaptionForm form) {
+  return (form == ImCaptionForm::Arrow ? "im " : "im-spaced ") + practice::script::EscapeWord(sender) + " " +
+         practice::script::EscapeText(message);
 }
 
-std::string ImCaption(std::string_view sender) { return ">Instant Message From: " + std::string(sender); }
+std::string ImCaption(std::string_view sender, ImCaptionForm form) {
+  return (form == ImCaptionForm::Arrow ? ">Instant Message From: " : "  Instant Message From: ") + std::string(sender);
+}
 
 void RobustnessTest::StartClient(const std::string& screenName) {
   client.emplace();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "practice_client.h"
 
 namespace robustness {
 
@@ -56,9 +57,11 @@ class LivenessProbe {
   std::jthread prober_;
 };
 
+using practice::ImCaptionForm;
+
 // A command line of the script that delivers an IM from that sender, any bytes in either text.
-std::string ImCommand(std::string_view sender, std::string_view message);
-std::string ImCaption(std::string_view sender);
+std::string ImCommand(std::string_view sender, std::string_view message, ImCaptionForm form = ImCaptionForm::Arrow);
+std::string ImCaption(std::string_view sender, ImCaptionForm form = ImCaptionForm::Arrow);
 
 class RobustnessTest : public testing::Test {
  protected:

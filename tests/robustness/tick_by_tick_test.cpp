@@ -122,8 +122,7 @@ TEST(NestedPosts, LinesPostedInsideAPostGoOutAfterItAndTheGuardsPairsStayTogethe
 // --- A handled IM ---
 
 // The client, closing the IM in front, brings up the window next to it in the z-order, whether
-// minimised or not. The guard looks at the topmost IM alone, and a handled one there has no text
-// left to read.
+// minimised or not: a handled one there, with no text left to read, must not stop the guard.
 TEST(HandledIm, StaysBehindTheImsStillToHandleWhenTheClientClosesTheOneInFront) {
   Bench bench;
   const HWND waiting = bench.client.DeliverIm("Waiting", "a b");
