@@ -4,7 +4,10 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
 WINE_DIR=/usr/lib/wine
-PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 wine64 xvfb xauth imagemagick x11-apps"
+# The 32-bit compilers and Wine's 32-bit side build and run the windows-x86 preset.
+PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix
+  wine64 wine32:i386 xvfb xauth imagemagick x11-apps"
+JOBS=${JOBS:-$(nproc)}
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -21,6 +24,14 @@ ensure_packages() {
   fi
   local SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  # wine32 comes from the i386 side of the archive, which apt reads only once it knows it.
+  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    log "adding the i386 architecture"
+    $SUDO dpkg --add-architecture i386 || {
+      echo "Could not add it. Run:  dpkg --add-architecture i386" >&2
+      return 1
+    }
+  fi
   log "installing ${missing[*]}"
   $SUDO apt-get update -qq >/dev/null &&
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null || {
@@ -64,8 +75,14 @@ start_xvfb() {
 start_wine() {
   export WINEPREFIX="$BUILD/wineprefix"
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installers, and no debugger: a crashing exe ends at once and fails its test.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   export WINEARCH=win64
+  # A prefix made before the 32-bit Wine was installed has no 32-bit side and cannot start 32-bit exes.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    log "making the Wine prefix again: it has no 32-bit side"
+    rm -rf "$WINEPREFIX"
+  fi
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # Made before the persistent server starts: the prefix is complete once its own server has
@@ -91,7 +108,7 @@ configure_and_build() {
     cat "$BUILD/configure-$preset.log"
     return 1
   }
-  cmake --build "$BUILD/$preset" -j "$(nproc)" >"$BUILD/build-$preset.log" 2>&1 || {
+  cmake --build "$BUILD/$preset" -j "$JOBS" >"$BUILD/build-$preset.log" 2>&1 || {
     grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
     return 1
   }

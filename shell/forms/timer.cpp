@@ -41,7 +41,7 @@ std::map<UINT_PTR, TimerEntry*>& LiveTimers() {
 HWINEVENTHOOK windowEventHook = nullptr;
 
 void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND /*window*/, LONG object, LONG /*child*/,
-                            DWORD /*thread*/, DWORD /*time*/) {
+                            DWORD /*thread*/, DWORD /*time*/) noexcept {
   if (object != OBJID_WINDOW ||
       (event != EVENT_OBJECT_CREATE && event != EVENT_OBJECT_SHOW && event != EVENT_OBJECT_NAMECHANGE)) {
     return;
