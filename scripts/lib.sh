@@ -17,25 +17,24 @@ ensure_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  # wine32 comes from the i386 side of the archive, which apt reads only once it knows it.
+  local add_i386=""
+  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    add_i386="dpkg --add-architecture i386 && "
+  fi
+  local by_hand="${add_i386}apt-get update && apt-get install -y ${missing[*]}"
   if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
     echo "Missing packages. Install them with:" >&2
-    echo "  apt-get install -y ${missing[*]}" >&2
+    echo "  $by_hand" >&2
     return 1
   fi
   local SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  # wine32 comes from the i386 side of the archive, which apt reads only once it knows it.
-  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    log "adding the i386 architecture"
-    $SUDO dpkg --add-architecture i386 || {
-      echo "Could not add it. Run:  dpkg --add-architecture i386" >&2
-      return 1
-    }
-  fi
   log "installing ${missing[*]}"
-  $SUDO apt-get update -qq >/dev/null &&
+  { [ -z "$add_i386" ] || $SUDO dpkg --add-architecture i386; } &&
+    $SUDO apt-get update -qq >/dev/null &&
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null || {
-    echo "Could not install. Run:  apt-get install -y ${missing[*]}" >&2
+    echo "Could not install. Run:  $by_hand" >&2
     return 1
   }
 }
