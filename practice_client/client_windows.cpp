@@ -53,7 +53,9 @@ RECT ClientArea(HWND hwnd) {
   return area;
 }
 
-LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+// The procedures are noexcept: on 32-bit Windows an exception cannot unwind through the window
+// manager's frames, so one that reached them would end the client there on either bitness.
+LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   auto* window = reinterpret_cast<ClientWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (!window && windowBeingCreated) {
     window = std::exchange(windowBeingCreated, nullptr);
@@ -63,7 +65,7 @@ LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   return window->state->Handle(*window, message, wParam, lParam);
 }
 
-INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_INITDIALOG) {
     auto* window = reinterpret_cast<ClientWindow*>(lParam);
     SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
@@ -74,7 +76,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return window ? window->state->HandleDialog(*window, message, wParam, lParam) : FALSE;
 }
 
-LRESULT CALLBACK MdiAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MdiAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   auto* state = static_cast<State*>(GetPropA(hwnd, kStateProperty));
   return state ? state->HandleMdiArea(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -11,17 +11,29 @@ build_targets() {
     cat "$BUILD/configure-$preset.log"
     return 1
   }
-  cmake --build "$BUILD/$preset" -j "$(nproc)" --target "$@" >"$BUILD/build-$preset.log" 2>&1 || {
+  cmake --build "$BUILD/$preset" -j "$JOBS" --target "$@" >"$BUILD/build-$preset.log" 2>&1 || {
     grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
     return 1
   }
 }
 
-# The heading of the figures: processors, their model and, for the Windows benchmarks, Wine.
+# The Windows benchmarks run on either build: --x86 as the first argument picks the 32-bit one.
+# Sets PRESET, and BENCH_ARGS to the arguments left for the benchmark.
+take_preset_option() {
+  PRESET=windows
+  BENCH_ARGS=("$@")
+  if [ "${1:-}" = --x86 ]; then
+    PRESET=windows-x86
+    BENCH_ARGS=("${@:2}")
+  fi
+}
+
+# The heading of the figures: processors, their model and, for the Windows benchmarks, Wine and
+# the preset built.
 print_machine() {
   local cpu
   cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
   printf 'machine: %s processors, %s' "$(nproc)" "$cpu"
-  [ "${1:-}" = wine ] && printf ', %s' "$("$WINE_DIR/wine64" --version)"
+  [ "${1:-}" = wine ] && printf ', %s, preset %s' "$("$WINE_DIR/wine64" --version)" "$PRESET"
   printf '\n'
 }

@@ -4,7 +4,10 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
 WINE_DIR=/usr/lib/wine
-PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 wine64 xvfb xauth imagemagick x11-apps"
+# The 32-bit compilers and Wine's 32-bit side build and run the windows-x86 preset.
+PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix
+  wine64 wine32:i386 xvfb xauth imagemagick x11-apps"
+JOBS=${JOBS:-$(nproc)}
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -14,17 +17,24 @@ ensure_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  # wine32 comes from the i386 side of the archive, which apt reads only once it knows it.
+  local add_i386=""
+  if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    add_i386="dpkg --add-architecture i386 && "
+  fi
+  local by_hand="${add_i386}apt-get update && apt-get install -y ${missing[*]}"
   if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
     echo "Missing packages. Install them with:" >&2
-    echo "  apt-get install -y ${missing[*]}" >&2
+    echo "  $by_hand" >&2
     return 1
   fi
   local SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
   log "installing ${missing[*]}"
-  $SUDO apt-get update -qq >/dev/null &&
+  { [ -z "$add_i386" ] || $SUDO dpkg --add-architecture i386; } &&
+    $SUDO apt-get update -qq >/dev/null &&
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null || {
-    echo "Could not install. Run:  apt-get install -y ${missing[*]}" >&2
+    echo "Could not install. Run:  $by_hand" >&2
     return 1
   }
 }
@@ -64,8 +74,14 @@ start_xvfb() {
 start_wine() {
   export WINEPREFIX="$BUILD/wineprefix"
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installers, and no debugger: a crashing exe ends at once and fails its test.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   export WINEARCH=win64
+  # A prefix made before the 32-bit Wine was installed has no 32-bit side and cannot start 32-bit exes.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    log "making the Wine prefix again: it has no 32-bit side"
+    rm -rf "$WINEPREFIX"
+  fi
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # Made before the persistent server starts: the prefix is complete once its own server has
@@ -91,7 +107,7 @@ configure_and_build() {
     cat "$BUILD/configure-$preset.log"
     return 1
   }
-  cmake --build "$BUILD/$preset" -j "$(nproc)" >"$BUILD/build-$preset.log" 2>&1 || {
+  cmake --build "$BUILD/$preset" -j "$JOBS" >"$BUILD/build-$preset.log" 2>&1 || {
     grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
     return 1
   }

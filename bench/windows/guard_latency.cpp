@@ -94,7 +94,7 @@ class WindowEventLog {
   }
 
  private:
-  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) {
+  static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) noexcept {
     const bool wanted = event == EVENT_OBJECT_CREATE || event == EVENT_OBJECT_SHOW || event == EVENT_OBJECT_NAMECHANGE;
     if (wanted && object == OBJID_WINDOW && window != nullptr && log_ != nullptr)
       log_->times_.push_back(e2e::NowMicros());

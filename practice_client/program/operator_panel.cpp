@@ -155,7 +155,7 @@ int OperatorPanel::RunMessageLoop() {
 
 void OperatorPanel::Close() { PostMessageA(window_, WM_CLOSE, 0, 0); }
 
-LRESULT CALLBACK OperatorPanel::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK OperatorPanel::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_NCCREATE) {
     auto* creating = static_cast<OperatorPanel*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
     creating->window_ = window;

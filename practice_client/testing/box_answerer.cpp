@@ -56,7 +56,7 @@ struct Candidates {
   std::vector<HWND> windows;
 };
 
-BOOL CALLBACK CollectDialog(HWND window, LPARAM lParam) {
+BOOL CALLBACK CollectDialog(HWND window, LPARAM lParam) noexcept {
   auto& candidates = *reinterpret_cast<Candidates*>(lParam);
   DWORD process = 0;
   const DWORD thread = GetWindowThreadProcessId(window, &process);

@@ -83,7 +83,7 @@ class FocusRecorder final : public clientkit::ForwardingWindowSystem {
 std::atomic<int> swallowedCloseRequests{0};
 WNDPROC imProcBeforeSwallowing = nullptr;
 
-LRESULT CALLBACK SwallowCloseRequests(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SwallowCloseRequests(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_CLOSE) {
     ++swallowedCloseRequests;
     return 0;

@@ -16,7 +16,7 @@ struct HookedControl {
   std::shared_ptr<ControlHooks> hooks;
 };
 
-LRESULT CALLBACK HookedControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HookedControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   auto* hooked = reinterpret_cast<HookedControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   const WNDPROC original = hooked->original;
   if (message == WM_NCDESTROY) {

@@ -11,6 +11,8 @@
 
 #include "forms.h"
 
+// Every window procedure and callback here is noexcept, and what may throw runs through
+// RunEventHandler: on 32-bit Windows an exception cannot unwind through the window manager's frames.
 namespace forms::internal {
 
 // The forms layer's own window messages.

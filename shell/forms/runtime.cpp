@@ -25,7 +25,7 @@ void DestroyAwaitingObjects() {
   objects.clear();
 }
 
-LRESULT CALLBACK ServiceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ServiceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == internal::kDestroyAwaitingMessage) {
     DestroyAwaitingObjects();
     return 0;

@@ -45,7 +45,7 @@ constexpr DWORD kWakingEvents[] = {EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, EVENT
 std::vector<HWINEVENTHOOK> windowEventHooks;
 
 void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND /*window*/, LONG object, LONG /*child*/,
-                            DWORD /*thread*/, DWORD /*time*/) {
+                            DWORD /*thread*/, DWORD /*time*/) noexcept {
   if (object != OBJID_WINDOW) return;
   const auto now = std::chrono::steady_clock::now();
   for (auto& [id, timer] : LiveTimers()) {

@@ -100,6 +100,14 @@ std::optional<std::vector<int>> ImMenuPath(const std::vector<std::string>& capti
   return path;
 }
 
+std::string FromEnvironmentOr(const char* variable, const char* builtExe) {
+  const DWORD size = GetEnvironmentVariableA(variable, nullptr, 0);
+  if (size == 0) return builtExe;
+  std::string value(size, '\0');
+  value.resize(GetEnvironmentVariableA(variable, value.data(), size));
+  return value.empty() ? builtExe : value;
+}
+
 HWND FirstDescendantOfClass(HWND root, std::string_view className) {
   for (const HWND window : Descendants(root)) {
     if (SameLetters(ClassName(window), className)) return window;
@@ -116,6 +124,10 @@ std::int64_t NowMicros() {
   return counter.QuadPart / frequency.QuadPart * 1000000 +
          counter.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
 }
+
+std::string ProgramExe() { return FromEnvironmentOr("COBALT_DORU_EXE", E2E_PROGRAM_EXE); }
+
+std::string PracticeClientExe() { return FromEnvironmentOr("PRACTICE_CLIENT_EXE", E2E_PRACTICE_CLIENT_EXE); }
 
 std::string WindowsPath(std::string_view path) {
   if (!path.starts_with('/')) return std::string(path);
@@ -214,7 +226,7 @@ void Process::CloseInput() { CloseIfOpen(input_); }
 // --- ScriptedClient ---
 
 ScriptedClient::ScriptedClient()
-    : process_(CommandLineOf(E2E_PRACTICE_CLIENT_EXE, "--script -"), {.input = true, .output = true}),
+    : process_(CommandLineOf(PracticeClientExe(), "--script -"), {.input = true, .output = true}),
       reader_([this] { ReadEvents(); }) {
   const std::optional<EventLine> ready = WaitForEvent([](const EventLine& e) { return e.kind == "ready"; });
   if (ready) frame_ = reinterpret_cast<HWND>(ready->window);
@@ -320,20 +332,26 @@ std::string ClassName(HWND window) {
   return name;
 }
 
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM context) noexcept {
+  auto& search = *reinterpret_cast<WindowSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search.processId) search.found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> TopLevelWindows(DWORD processId) {
-  struct Search {
-    DWORD processId;
-    std::vector<HWND> found;
-  } search{processId, {}};
-  EnumWindows(
-      [](HWND window, LPARAM context) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(context);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == search.processId) search.found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, {}};
+  EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -447,7 +465,7 @@ bool ChooseFromPopupMenu(DWORD processId, const std::vector<int>& path, Millisec
 
 // --- CobaltDoru ---
 
-CobaltDoru::CobaltDoru() : process_(CommandLineOf(E2E_PROGRAM_EXE), {}) {}
+CobaltDoru::CobaltDoru() : process_(CommandLineOf(ProgramExe()), {}) {}
 
 CobaltDoru::~CobaltDoru() { process_.Terminate(); }
 

@@ -34,6 +34,12 @@ std::int64_t NowMicros();
 // A path as Windows reaches it: under Wine, the Unix path /x/y is Z:\x\y.
 std::string WindowsPath(std::string_view path);
 
+// The exes the harness starts: those named by the environment variables COBALT_DORU_EXE and
+// PRACTICE_CLIENT_EXE when set (a Unix or a Windows path), so that one build's tests can drive
+// another build's exes; otherwise the ones built beside the tests.
+std::string ProgramExe();
+std::string PracticeClientExe();
+
 // A command line that starts the exe at that path with those arguments.
 std::string CommandLineOf(std::string_view exe, std::string_view arguments = {});
 

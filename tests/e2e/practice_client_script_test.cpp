@@ -86,7 +86,7 @@ TEST(ClientScript, WaitEventTellsWhetherTheEventsCame) {
 }
 
 TEST(ClientScript, TheEndOfTheCommandsEndsTheClientAndItsWindows) {
-  e2e::Process process(e2e::CommandLineOf(E2E_PRACTICE_CLIENT_EXE, "--script -"), {.input = true});
+  e2e::Process process(e2e::CommandLineOf(e2e::PracticeClientExe(), "--script -"), {.input = true});
   ASSERT_NE(e2e::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);
   process.CloseInput();
   EXPECT_TRUE(process.WaitForExit(e2e::kPatience));
@@ -100,7 +100,7 @@ TEST(ClientScript, CommandsComeFromAFileAndEventsGoToAFile) {
   std::ofstream(commands, std::ios::binary) << "signon Bob\r\nim Bob hi there\necho done\nquit\n";
 
   const std::string arguments = "--script \"" + commands + "\" --events \"" + events + '"';
-  e2e::Process process(e2e::CommandLineOf(E2E_PRACTICE_CLIENT_EXE, arguments), {});
+  e2e::Process process(e2e::CommandLineOf(e2e::PracticeClientExe(), arguments), {});
   ASSERT_TRUE(process.WaitForExit(e2e::kPatience));
   std::ifstream file(events, std::ios::binary);
   std::vector<std::string> kinds;

@@ -182,7 +182,7 @@ class SelfPosting {
 
  private:
   static constexpr char kClass[] = "RobustnessSelfPosting";
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message != kMessage) return DefWindowProcA(window, message, wParam, lParam);
     if (++runs < kTooManyRuns) PostMessageA(window, kMessage, 0, 0);
     return 0;
