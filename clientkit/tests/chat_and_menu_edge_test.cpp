@@ -106,7 +106,7 @@ TEST(EmptyChatLine, EmptiesTheEditFieldAndSendsTheCarriageReturn) {
 // A window of this thread with a menu bar of one drop-down, keeping the commands it receives.
 std::vector<WPARAM> commandsReceived;
 
-LRESULT CALLBACK KeepCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK KeepCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == WM_COMMAND) commandsReceived.push_back(wParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }

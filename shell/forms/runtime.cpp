@@ -33,7 +33,7 @@ LRESULT CALLBACK ServiceWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-BOOL CALLBACK DisableUnlessKept(HWND window, LPARAM keptAndDisabled) {
+BOOL CALLBACK DisableUnlessKept(HWND window, LPARAM keptAndDisabled) noexcept {
   auto& [kept, disabled] = *reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(keptAndDisabled);
   if (window != kept && IsWindowEnabled(window)) {
     EnableWindow(window, FALSE);

@@ -361,7 +361,7 @@ HHOOK refusingHook = nullptr;
 std::string refusedClass;
 int refusedAt = 0;
 
-LRESULT CALLBACK RefuseOneWindow(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RefuseOneWindow(int code, WPARAM wParam, LPARAM lParam) noexcept {
   if (code == HCBT_CREATEWND) {
     char className[64] = {};
     GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
