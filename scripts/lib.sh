@@ -4,9 +4,11 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
 WINE_DIR=/usr/lib/wine
-# The 32-bit compilers and Wine's 32-bit side build and run the windows-x86 preset.
+# The 32-bit compilers and Wine's 32-bit side build and run the windows-x86 preset; fonts-wine
+# holds Marlett, which draws the caption buttons' symbols.
 PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix
-  wine64 wine32:i386 xvfb xauth imagemagick x11-apps"
+  wine64 wine32:i386 fonts-wine xvfb xauth imagemagick x11-apps"
+WINE_FONTS=/usr/share/wine/fonts
 JOBS=${JOBS:-$(nproc)}
 
 log() { printf '== %s\n' "$*" >&2; }
@@ -70,6 +72,17 @@ start_xvfb() {
   return 1
 }
 
+# Wine looks for its own fonts (Marlett draws the title bars' buttons) only in the prefix, and
+# Debian's Wine never puts them there. Fonts already there are left as they are.
+copy_wine_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
+  [ -d "$WINE_FONTS" ] || return 0
+  mkdir -p "$fonts"
+  for font in "$WINE_FONTS"/*; do
+    [ -e "$fonts/${font##*/}" ] || cp "$font" "$fonts/"
+  done
+}
+
 # A private Wine prefix in the build tree and one wineserver for the whole run.
 start_wine() {
   export WINEPREFIX="$BUILD/wineprefix"
@@ -90,6 +103,7 @@ start_wine() {
     "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 </dev/null || true
     "$WINE_DIR/wineserver" -w
   fi
+  copy_wine_fonts
   "$WINE_DIR/wineserver" -p >"$BUILD/wineserver.log" 2>&1 &
   STARTED_PIDS+=($!)
   # No window manager runs on a private display, and Wine would wait two seconds for one on

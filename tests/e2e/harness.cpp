@@ -50,12 +50,6 @@ POINT CentreOnScreen(HWND window) {
   return centre;
 }
 
-void PostKey(HWND window, WPARAM key) {
-  const UINT scan = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
-  PostMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16));
-  PostMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
-}
-
 std::vector<HWND> VisibleTopLevelOfClass(DWORD processId, std::string_view className) {
   std::vector<HWND> found;
   for (const HWND window : TopLevelWindows(processId)) {
@@ -422,6 +416,12 @@ void Click(HWND window) {
 
 void Type(HWND edit, std::string_view text) {
   for (const char c : text) PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+void PostKey(HWND window, WPARAM key) {
+  const UINT scan = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+  PostMessageA(window, WM_KEYDOWN, key, 1 | (scan << 16));
+  PostMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | (3u << 30));
 }
 
 void PressEnter(HWND window) { PostKey(window, VK_RETURN); }

@@ -137,6 +137,8 @@ bool IsShown(HWND window);  // visible, with its parents
 void Click(HWND window);
 // Characters typed into an edit control, one WM_CHAR each.
 void Type(HWND edit, std::string_view text);
+// A key down and up, posted as the keyboard would send them.
+void PostKey(HWND window, WPARAM key);
 // The Enter key, down and up; the window's message loop makes its character 13, as for a person's key.
 void PressEnter(HWND window);
 

@@ -1,8 +1,9 @@
 // A short tour of the product for a person without a display of their own: the practice client
-// signs on and joins a chat, the program is started and switched on through its own windows,
-// three punts and one plain IM come in, and the chat transcript is printed. At each sight worth
-// keeping the tour writes "screenshot NAME LEFT TOP WIDTH HEIGHT" and waits for a line on its
-// standard input, so that whoever runs it can take the picture (scripts/run does).
+// signs on and joins a chat, the program is started, its windows are shown and it is switched on
+// through them, three punts and one plain IM come in, and the chat transcript is printed. At each
+// sight worth keeping the tour writes "screenshot NAME LEFT TOP WIDTH HEIGHT" and waits for a line
+// on its standard input, so that whoever runs it can take the picture (scripts/run does); the
+// names are those of the pictures in docs/.
 #include <windows.h>
 
 #include <iostream>
@@ -40,6 +41,15 @@ RECT PlaceOf(HWND window) {
   return place;
 }
 
+RECT PlaceAround(HWND one, HWND other) {
+  const RECT onePlace = PlaceOf(one), otherPlace = PlaceOf(other);
+  RECT both{};
+  UnionRect(&both, &onePlace, &otherPlace);
+  return both;
+}
+
+void LetPaint() { std::this_thread::sleep_for(500ms); }
+
 void Screenshot(std::string_view name, const RECT& place) {
   Say("screenshot " + std::string(name) + ' ' + std::to_string(place.left) + ' ' + std::to_string(place.top) + ' ' +
       std::to_string(place.right - place.left) + ' ' + std::to_string(place.bottom - place.top));
@@ -50,6 +60,30 @@ void Screenshot(std::string_view name, const RECT& place) {
 bool Fail(std::string_view what) {
   Say("tour: " + std::string(what));
   return false;
+}
+
+// The main window, its IM menu open and the IM Ignore window, before the guard is on; each
+// closed again, so that the rest of the tour starts as if they had never been opened.
+bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
+  LetPaint();
+  Screenshot("main-window", PlaceOf(main));
+
+  program.ClickButton("Other");
+  const HWND menu = e2e::WaitForTopLevel(program.processId(), "#32768");  // the pop-up menus' class
+  if (menu == nullptr) return Fail("no IM menu");
+  LetPaint();
+  Screenshot("im-menu", PlaceAround(main, menu));
+  e2e::PostKey(menu, VK_ESCAPE);
+  if (!e2e::WaitUntil([&] { return !IsWindowVisible(menu); })) return Fail("the IM menu stayed open");
+
+  if (!program.ChooseImMenuItem({"Ignore Bot"})) return Fail("no Ignore Bot in the IM menu");
+  const HWND ignore = e2e::WaitForTopLevel(program.processId(), "", e2e::CobaltDoru::kIgnoreCaption);
+  if (ignore == nullptr) return Fail("no IM Ignore window");
+  LetPaint();
+  Screenshot("ignore-window", PlaceOf(ignore));
+  PostMessageA(ignore, WM_CLOSE, 0, 0);
+  if (!e2e::WaitUntil([&] { return program.IgnoreWindow() == nullptr; })) return Fail("the IM Ignore window stayed");
+  return true;
 }
 
 // The client's frame on the left, the program's window to its right, so that neither hides the other.
@@ -71,6 +105,7 @@ bool Tour() {
   if (!program.PassSplash()) return Fail("no notice after the splash");
   const HWND main = program.MainWindow();
   SideBySide(client.frame(), main);
+  if (!ShowProgramWindows(program, main)) return false;
 
   const std::size_t startup = client.ChatLines().size();
   program.ClickButton("Activate");
@@ -87,14 +122,11 @@ bool Tour() {
   SetWindowPos(reinterpret_cast<HWND>(opened.back().window), nullptr, 300, 380, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   e2e::WaitUntil([&] { return program.DeniedCount() == "3"; });
-  std::this_thread::sleep_for(500ms);  // the windows finish painting
+  LetPaint();
 
-  const RECT programPlace = PlaceOf(main), clientPlace = PlaceOf(client.frame());
-  RECT both{};
-  UnionRect(&both, &programPlace, &clientPlace);
-  Screenshot("program", programPlace);
-  Screenshot("client", clientPlace);
-  Screenshot("side-by-side", both);
+  Screenshot("tour-program", PlaceOf(main));
+  Screenshot("tour-client", PlaceOf(client.frame()));
+  Screenshot("tour-side-by-side", PlaceAround(main, client.frame()));
 
   Say("Chat transcript:");
   for (const std::string& line : client.ChatLines()) Say("  " + Readable(line));
