@@ -54,6 +54,7 @@ struct ClientWindow {
   bool gone = false;              // WM_NCDESTROY seen: the handle may name another window now
   bool keyDown = false;           // the first half of a press
   bool buttonDown = false;
+  bool painted = false;      // an IM text: the text it holds has been painted
   HWND view = nullptr;       // a chat room's view
   HWND recipient = nullptr;  // a Send IM window's fields
   HWND message = nullptr;
@@ -145,6 +146,7 @@ class State {
   void SendImOf(ClientWindow& sendWindow);
   void ShowInView(ClientWindow& room, const std::string& line);
   void Paint(ClientWindow& window);
+  void OnTextPainted(ClientWindow& text);
 
   std::thread thread_;
   DWORD threadId_ = 0;

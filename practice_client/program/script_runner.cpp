@@ -45,6 +45,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"im-raw", &ScriptRunner::ImRaw},
     {"im-no-text", &ScriptRunner::ImNoText},
     {"close", &ScriptRunner::Close},
+    {"set-text", &ScriptRunner::SetText},
     {"burst", &ScriptRunner::Burst},
     {"burst-spaced", &ScriptRunner::BurstSpaced},
     {"example", &ScriptRunner::Example},
@@ -138,6 +139,12 @@ void ScriptRunner::Close(CommandLine& line) {
   const std::uintptr_t window = line.Window("window");
   line.End();
   client_.Destroy(reinterpret_cast<HWND>(window));
+}
+
+// The service replacing the text of a control that is already there, as a late IM text arrives.
+void ScriptRunner::SetText(CommandLine& line) {
+  const std::uintptr_t window = line.Window("window");
+  client_.SetText(reinterpret_cast<HWND>(window), line.Rest());
 }
 
 void ScriptRunner::Burst(CommandLine& line) { DeliverBurst(line, ImCaptionForm::Arrow); }

@@ -44,6 +44,7 @@ class ScriptRunner {
   void ImRaw(script::CommandLine& line);
   void ImNoText(script::CommandLine& line);
   void Close(script::CommandLine& line);
+  void SetText(script::CommandLine& line);
   void Burst(script::CommandLine& line);
   void BurstSpaced(script::CommandLine& line);
   void Example(script::CommandLine& line);

@@ -447,7 +447,7 @@ bool ChooseFromPopupMenu(DWORD processId, const std::vector<int>& path, Millisec
 
 // --- CobaltDoru ---
 
-CobaltDoru::CobaltDoru() : process_(CommandLineOf(E2E_PROGRAM_EXE), {}) {}
+CobaltDoru::CobaltDoru(std::string_view exe) : process_(CommandLineOf(exe), {}) {}
 
 CobaltDoru::~CobaltDoru() { process_.Terminate(); }
 

@@ -1,0 +1,393 @@
+// The shield: runs inside the client's process, on the client's own thread, while the program's
+// guard is active. When an IM's text control is made, or its text is set, and the message is a
+// punt, the control is held: its own procedure gets no paint message until it is destroyed, so a
+// punt's rendering code never runs while the guard, woken at once, reads, kills and answers it.
+//
+// Nothing here throws, waits or allocates through operator new: it runs in the client's frames.
+// The module is pinned before it subclasses anything, so no subclass can outlive its code.
+#include <richedit.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "client_names.h"
+#include "punt_patterns.h"
+#include "shield_section.h"
+#include "text.h"
+
+namespace {
+
+using clientkit::names::kImCaption;
+using clientkit::names::kImCaptionSpaced;
+using clientkit::names::kImTextClass;
+using clientkit::names::kMdiClass;
+
+constexpr wchar_t kOriginalProperty[] = L"CobaltDoruShield.Original";
+constexpr wchar_t kFlagsProperty[] = L"CobaltDoruShield.Flags";
+
+// The per-window flags, kept in a window property; kShielded makes the value never 0.
+constexpr UINT_PTR kShielded = 1;
+constexpr UINT_PTR kUnicode = 2;    // subclassed with the W functions
+constexpr UINT_PTR kHeld = 4;       // a punt: no paint message reaches the control's procedure
+constexpr UINT_PTR kChanging = 8;   // its text is being replaced: paint waits until the new text is classified
+constexpr UINT_PTR kWithheld = 16;  // a paint message came while the text was being replaced
+
+// The check that ends a hold: a held control gets no paint messages, so it needs a trigger of its
+// own. An unusual id, so that it is not one of the control's own timers.
+constexpr UINT_PTR kReleaseTimer = 0xC0BA5D1E;
+constexpr UINT kReleaseCheckMs = 50;
+
+// --- What the program says ---
+
+// The view of the section last seen. A view once published is never unmapped: another of the
+// client's threads may be reading it.
+void* volatile sectionView = nullptr;
+
+const shield::SharedState* Section() noexcept { return static_cast<const shield::SharedState*>(sectionView); }
+
+const shield::SharedState* MapSection() noexcept {
+  const shield::SectionName name(GetCurrentProcessId());
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.text);
+  if (mapping == nullptr) return nullptr;
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(shield::SharedState));
+  CloseHandle(mapping);
+  return static_cast<const shield::SharedState*>(view);
+}
+
+// The program's guard switch alone: cheap enough for every message.
+bool GuardSwitchedOn(const shield::SharedState* state) noexcept {
+  return state != nullptr && state->magic == shield::kSectionMagic && state->guarding != 0;
+}
+
+// The switch, and the program still there: a program that was killed never switched it off.
+bool Guards(const shield::SharedState* state) noexcept {
+  if (!GuardSwitchedOn(state)) return false;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), &owner);
+  return owner != 0 && owner == state->programProcessId;
+}
+
+// The section seen last may be a past program's whose name a new program has taken since (the
+// name goes with the last handle to it): then the new one is looked up and kept.
+bool ProgramGuards() noexcept {
+  const shield::SharedState* seen = Section();
+  if (Guards(seen)) return true;
+  const shield::SharedState* fresh = MapSection();
+  if (fresh == nullptr) return false;
+  const bool news = seen == nullptr || fresh->programProcessId != seen->programProcessId ||
+                    fresh->guarding != seen->guarding || fresh->magic != seen->magic;
+  if (!news || InterlockedCompareExchangePointer(&sectionView, const_cast<shield::SharedState*>(fresh),
+                                                 const_cast<shield::SharedState*>(seen)) != seen) {
+    UnmapViewOfFile(fresh);
+    return Guards(Section());
+  }
+  return Guards(fresh);
+}
+
+// Posted, never sent: the client's thread must not wait on the program.
+void WakeGuard() noexcept {
+  const shield::SharedState* state = Section();
+  if (!GuardSwitchedOn(state)) return;
+  PostMessageW(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), state->wakeMessage,
+               static_cast<WPARAM>(state->wakeParameter), 0);
+}
+
+// --- Texts, on the process heap: a failed allocation is no text, never an exception ---
+
+class HeapText {
+ public:
+  HeapText() noexcept = default;
+  ~HeapText() { Free(); }
+  HeapText(const HeapText&) = delete;
+  HeapText& operator=(const HeapText&) = delete;
+
+  bool Reserve(std::size_t bytes) noexcept {
+    Free();
+    data_ = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, bytes));
+    return data_ != nullptr;
+  }
+  char* data() noexcept { return data_; }
+  void SetLength(std::size_t length) noexcept { length_ = length; }
+  std::string_view view() const noexcept {
+    return data_ == nullptr ? std::string_view{} : std::string_view(data_, length_);
+  }
+
+ private:
+  void Free() noexcept {
+    if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
+    data_ = nullptr;
+    length_ = 0;
+  }
+  char* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// Room for a text of the length a window reported, with its NUL.
+std::size_t Capacity(LRESULT length) noexcept { return length <= 0 ? 1 : static_cast<std::size_t>(length) + 1; }
+// What a copy reported, within the room it had.
+std::size_t Copied(LRESULT copied, std::size_t capacity) noexcept {
+  return copied <= 0                                   ? 0
+         : static_cast<std::size_t>(copied) < capacity ? static_cast<std::size_t>(copied)
+                                                       : capacity - 1;
+}
+
+struct Original {
+  WNDPROC procedure = nullptr;
+  bool unicode = false;
+};
+
+LRESULT CallOriginal(const Original& original, HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  return original.unicode ? CallWindowProcW(original.procedure, window, message, wParam, lParam)
+                          : CallWindowProcA(original.procedure, window, message, wParam, lParam);
+}
+
+// A window of this thread: GetWindowTextA calls its procedure directly, with nothing to wait for.
+bool ReadCaption(HWND window, HeapText& caption) noexcept {
+  const std::size_t capacity = Capacity(GetWindowTextLengthA(window));
+  if (!caption.Reserve(capacity)) return false;
+  caption.SetLength(Copied(GetWindowTextA(window, caption.data(), static_cast<int>(capacity)), capacity));
+  return true;
+}
+
+// The control's text as the guard reads it, in ANSI, from the control's own procedure.
+bool ReadControlText(HWND control, const Original& original, HeapText& text) noexcept {
+  const std::size_t capacity = Capacity(CallOriginal(original, control, WM_GETTEXTLENGTH, 0, 0));
+  if (!original.unicode) {
+    if (!text.Reserve(capacity)) return false;
+    text.SetLength(
+        Copied(CallOriginal(original, control, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(text.data())), capacity));
+    return true;
+  }
+  HeapText wide;
+  if (!wide.Reserve(capacity * sizeof(wchar_t))) return false;
+  const auto* wideText = reinterpret_cast<const wchar_t*>(wide.data());
+  const int wideLength = static_cast<int>(
+      Copied(CallOriginal(original, control, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(wide.data())), capacity));
+  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, nullptr, 0, nullptr, nullptr);
+  const std::size_t ansiCapacity = Capacity(ansiLength);
+  if (!text.Reserve(ansiCapacity)) return false;
+  text.SetLength(Copied(WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, text.data(), ansiLength, nullptr, nullptr),
+                        ansiCapacity));
+  return true;
+}
+
+// --- Which control is an IM's text, and whether it holds a punt ---
+
+bool HasClassPrefix(HWND window, std::string_view prefix) noexcept {
+  char name[256];
+  const int length = GetClassNameA(window, name, sizeof name);
+  return length > 0 &&
+         clientkit::BeginsWithIgnoringCase(std::string_view(name, static_cast<std::size_t>(length)), prefix);
+}
+
+// The IM window whose first "RICHCNTL" child this is, the IM a child of the MDI area and of this
+// thread; none otherwise. Its caption is not looked at here.
+HWND ImOfTextControl(HWND control) noexcept {
+  if (!HasClassPrefix(control, kImTextClass)) return nullptr;
+  const HWND im = GetAncestor(control, GA_PARENT);
+  if (im == nullptr || GetWindowThreadProcessId(im, nullptr) != GetCurrentThreadId()) return nullptr;
+  const HWND area = GetAncestor(im, GA_PARENT);
+  if (area == nullptr || !HasClassPrefix(area, kMdiClass)) return nullptr;
+  HWND first = GetWindow(im, GW_CHILD);
+  while (first != nullptr && !HasClassPrefix(first, kImTextClass)) first = GetWindow(first, GW_HWNDNEXT);
+  return first == control ? im : nullptr;
+}
+
+bool IsImCaption(std::string_view caption) noexcept {
+  return clientkit::BeginsWithIgnoringCase(caption, kImCaption) ||
+         clientkit::BeginsWithIgnoringCase(caption, kImCaptionSpaced);
+}
+
+// The message is the control's text without the sender's name and two more characters.
+bool HoldsAPunt(HWND control, const Original& original) noexcept {
+  const HWND im = ImOfTextControl(control);
+  HeapText caption;
+  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
+  HeapText text;
+  if (!ReadControlText(control, original, text)) return false;
+  const std::size_t senderLength = clientkit::SenderInCaption(caption.view()).size();
+  return clientkit::ClassifyPunt(clientkit::MessageInControlText(text.view(), senderLength)).has_value();
+}
+
+// --- The subclass ---
+
+UINT_PTR FlagsOf(HWND window) noexcept { return reinterpret_cast<UINT_PTR>(GetPropW(window, kFlagsProperty)); }
+void SetFlags(HWND window, UINT_PTR flags) noexcept {
+  SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(flags));
+}
+Original OriginalOf(HWND window, UINT_PTR flags) noexcept {
+  return {reinterpret_cast<WNDPROC>(GetPropW(window, kOriginalProperty)), (flags & kUnicode) != 0};
+}
+
+LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+
+LONG_PTR CurrentProcedure(HWND window, bool unicode) noexcept {
+  return unicode ? GetWindowLongPtrW(window, GWLP_WNDPROC) : GetWindowLongPtrA(window, GWLP_WNDPROC);
+}
+
+// Gives the control its own procedure back, unless another subclass came on top of ours: then
+// ours stays in the chain and passes everything on (the module is pinned, so it stays valid).
+void Unshield(HWND window, UINT_PTR flags) noexcept {
+  KillTimer(window, kReleaseTimer);
+  const Original original = OriginalOf(window, flags);
+  if (CurrentProcedure(window, original.unicode) != reinterpret_cast<LONG_PTR>(&ShieldProc)) {
+    SetFlags(window, flags & ~(kHeld | kChanging | kWithheld));
+    return;
+  }
+  if (original.unicode) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original.procedure));
+  } else {
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original.procedure));
+  }
+  RemovePropW(window, kOriginalProperty);
+  RemovePropW(window, kFlagsProperty);
+}
+
+// Everything the control missed, drawn again: frame, background and text.
+void Repaint(HWND window) noexcept { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME); }
+
+void Release(HWND window, UINT_PTR flags) noexcept {
+  Unshield(window, flags);
+  if (flags & (kHeld | kWithheld)) Repaint(window);
+}
+
+void CALLBACK CheckHold(HWND window, UINT /*message*/, UINT_PTR /*timer*/, DWORD /*time*/) noexcept {
+  const UINT_PTR flags = FlagsOf(window);
+  if (!(flags & kHeld)) {
+    KillTimer(window, kReleaseTimer);
+    return;
+  }
+  if (!ProgramGuards()) Release(window, flags);
+}
+
+void Hold(HWND window, UINT_PTR flags) noexcept {
+  SetFlags(window, flags | kHeld);
+  SetTimer(window, kReleaseTimer, kReleaseCheckMs, CheckHold);
+  WakeGuard();
+}
+
+bool IsPaintMessage(UINT message) noexcept {
+  switch (message) {
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Answered here, as if done: the control's own rendering code does not run.
+LRESULT Withhold(HWND window, UINT message) noexcept {
+  if (message == WM_PAINT) ValidateRect(window, nullptr);
+  return message == WM_ERASEBKGND ? TRUE : 0;
+}
+
+// The messages that set or replace what the control shows; the text they leave is read after.
+bool ChangesText(UINT message) noexcept {
+  switch (message) {
+    case WM_SETTEXT:
+    case EM_REPLACESEL:
+    case EM_SETTEXTEX:
+    case EM_STREAMIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The new text is classified before the control may paint it: a paint it asks for meanwhile waits.
+LRESULT ChangeText(HWND window, UINT_PTR flags, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const Original original = OriginalOf(window, flags);
+  if (!ProgramGuards()) {
+    Release(window, flags);
+    return CallOriginal(original, window, message, wParam, lParam);
+  }
+  SetFlags(window, flags | kChanging);
+  const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
+  const UINT_PTR after = FlagsOf(window);
+  if (!(after & kShielded)) return result;  // destroyed or released meanwhile
+  const UINT_PTR settled = after & ~(kChanging | kWithheld);
+  if ((after & kHeld) || HoldsAPunt(window, original)) {
+    if (after & kHeld) {
+      SetFlags(window, settled);
+    } else {
+      Hold(window, settled);
+    }
+    return result;
+  }
+  SetFlags(window, settled);
+  if (after & kWithheld) Repaint(window);
+  return result;
+}
+
+LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const UINT_PTR flags = FlagsOf(window);
+  const Original original = OriginalOf(window, flags);
+  if (original.procedure == nullptr) {
+    return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
+                                   : DefWindowProcA(window, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    Unshield(window, flags);
+    return CallOriginal(original, window, message, wParam, lParam);
+  }
+  if (IsPaintMessage(message) && (flags & (kHeld | kChanging))) {
+    if (!(flags & kHeld)) SetFlags(window, flags | kWithheld);
+    return Withhold(window, message);
+  }
+  if (ChangesText(message)) return ChangeText(window, flags, message, wParam, lParam);
+  // A guard switched off lets go of the controls that are not held as they next hear anything.
+  if (!(flags & kHeld) && !GuardSwitchedOn(Section())) Unshield(window, flags);
+  return CallOriginal(original, window, message, wParam, lParam);
+}
+
+// Once per process, before the first subclass: the module then stays for the process's life.
+bool PinModule() noexcept {
+  static volatile LONG pinned = 0;
+  if (pinned != 0) return true;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                          reinterpret_cast<LPCWSTR>(&ShieldProc), &module)) {
+    return false;
+  }
+  InterlockedExchange(&pinned, 1);
+  return true;
+}
+
+void Shield(HWND control) noexcept {
+  if (FlagsOf(control) != 0 || !PinModule()) return;  // shielded already, by a second hook of ours
+  const bool unicode = IsWindowUnicode(control) != FALSE;
+  const UINT_PTR flags = unicode ? kShielded | kUnicode : kShielded;
+  const auto procedure = reinterpret_cast<HANDLE>(CurrentProcedure(control, unicode));
+  if (procedure == nullptr || !SetPropW(control, kOriginalProperty, procedure)) return;
+  if (!SetPropW(control, kFlagsProperty, reinterpret_cast<HANDLE>(flags))) {
+    RemovePropW(control, kOriginalProperty);
+    return;
+  }
+  const LONG_PTR ours = reinterpret_cast<LONG_PTR>(&ShieldProc);
+  if ((unicode ? SetWindowLongPtrW(control, GWLP_WNDPROC, ours) : SetWindowLongPtrA(control, GWLP_WNDPROC, ours)) ==
+      0) {
+    RemovePropW(control, kOriginalProperty);
+    RemovePropW(control, kFlagsProperty);
+    return;
+  }
+  if (HoldsAPunt(control, OriginalOf(control, flags))) Hold(control, flags);
+}
+
+}  // namespace
+
+// Runs on the client's thread while each of its windows is made, after WM_CREATE: before the
+// window can paint. Exported by this name only (no decoration), for the program to find.
+extern "C" __declspec(dllexport) void CALLBACK
+    ShieldWindowCreated(HWINEVENTHOOK /*hook*/, DWORD event, HWND window, LONG object, LONG child, DWORD /*thread*/,
+                        DWORD /*time*/) noexcept {
+  if (event != EVENT_OBJECT_CREATE || object != OBJID_WINDOW || child != CHILDID_SELF || window == nullptr) return;
+  // Delivered out of context, the call would be in the program's own process: nothing to do there.
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
+  if (ImOfTextControl(window) == nullptr || !ProgramGuards()) return;
+  Shield(window);
+}
