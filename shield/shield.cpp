@@ -68,15 +68,18 @@ bool Guards(const shield::SharedState* state) noexcept {
   return owner != 0 && owner == state->programProcessId;
 }
 
-// The section seen last may be a past program's whose name a new program has taken since (the
-// name goes with the last handle to it): then the new one is looked up and kept.
+// The section seen last may be a past one whose name a new section has taken since (a name lives
+// as long as a handle to it): when it says no, the section of that name now is looked at, and
+// kept when it says something else. Each check heals a stale view.
 bool ProgramGuards() noexcept {
   const shield::SharedState* seen = Section();
   if (Guards(seen)) return true;
   const shield::SharedState* fresh = MapSection();
   if (fresh == nullptr) return false;
-  const bool news = seen == nullptr || fresh->programProcessId != seen->programProcessId ||
-                    fresh->guarding != seen->guarding || fresh->magic != seen->magic;
+  const bool news = seen == nullptr || fresh->magic != seen->magic ||
+                    fresh->programProcessId != seen->programProcessId || fresh->wakeWindow != seen->wakeWindow ||
+                    fresh->wakeParameter != seen->wakeParameter || fresh->wakeMessage != seen->wakeMessage ||
+                    fresh->guarding != seen->guarding;
   if (!news || InterlockedCompareExchangePointer(&sectionView, const_cast<shield::SharedState*>(fresh),
                                                  const_cast<shield::SharedState*>(seen)) != seen) {
     UnmapViewOfFile(fresh);
