@@ -104,6 +104,7 @@ class State {
   std::vector<RecordedMessage> MessagesOf(HWND window) const;
   std::vector<std::string> Transcript() const;
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
+  void SetCloseImText(bool close) { closeImText_ = close; }
 
   // The window procedures' side, on the UI thread.
   void Bind(ClientWindow& window, HWND hwnd);
@@ -163,6 +164,7 @@ class State {
   bool quiet_ = false;                 // the client's own text changes are not the program's messages
   bool closing_ = false;
   std::atomic<bool> answerImSwitch_{true};
+  std::atomic<bool> closeImText_{true};
 
   mutable std::mutex mutex_;
   std::vector<ClientEvent> events_;

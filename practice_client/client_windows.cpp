@@ -636,6 +636,9 @@ LRESULT State::Handle(ClientWindow& window, UINT message, WPARAM wParam, LPARAM 
       OnMenuCommand(wParam);
       if (LOWORD(wParam) >= kFirstMdiChildId) break;  // the MDI area's own commands
       return 0;
+    case WM_CLOSE:
+      if (window.role == Role::ImText && !closeImText_) return 0;
+      break;
     case WM_CHAR:
       if (window.role != Role::ChatEdit) break;
       OnChatChar(window, wParam);

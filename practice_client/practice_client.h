@@ -87,6 +87,9 @@ class PracticeClient {
   HWND OpenSendImWindow();
   // When on (the default), an IM sent to "$im_off" or "$im_on" is answered by the notice dialog.
   void SetAnswerImSwitch(bool answer);
+  // When on (the default), an IM's text control is destroyed by a close request; off, it refuses
+  // it, so that whatever holds the control on the client's side outlives the program's kill.
+  void SetCloseImText(bool close);
 
   HWND RaiseIdlePrompt();  // "_AOL_Palette" "America Online Timer" with an "OK" child
   // "_AOL_Modal" titled title, with one static child per caption and then buttonCount "_AOL_Button"s.

@@ -56,6 +56,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"notice", &ScriptRunner::Notice},
     {"send-im-window", &ScriptRunner::SendImWindow},
     {"answer-switch", &ScriptRunner::AnswerSwitch},
+    {"text-close", &ScriptRunner::TextClose},
     {"sleep", &ScriptRunner::Sleep},
     {"wait-event", &ScriptRunner::WaitEvent},
     {"echo", &ScriptRunner::Echo},
@@ -209,6 +210,13 @@ void ScriptRunner::AnswerSwitch(CommandLine& line) {
   line.End();
   if (setting != "on" && setting != "off") throw SyntaxError("answer-switch takes on or off");
   client_.SetAnswerImSwitch(setting == "on");
+}
+
+void ScriptRunner::TextClose(CommandLine& line) {
+  const std::string setting = line.Word("on or off");
+  line.End();
+  if (setting != "on" && setting != "off") throw SyntaxError("text-close takes on or off");
+  client_.SetCloseImText(setting == "on");
 }
 
 void ScriptRunner::Sleep(CommandLine& line) {

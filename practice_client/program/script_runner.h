@@ -55,6 +55,7 @@ class ScriptRunner {
   void Notice(script::CommandLine& line);
   void SendImWindow(script::CommandLine& line);
   void AnswerSwitch(script::CommandLine& line);
+  void TextClose(script::CommandLine& line);
   void Sleep(script::CommandLine& line);
   void WaitEvent(script::CommandLine& line);
   void Echo(script::CommandLine& line);

@@ -27,6 +27,7 @@ const std::string kGuardBanner = kPrefix + "Cobalt Doru by ZeNiK ";
 constexpr char kShieldFile[] = "cobalt_doru_shield.dll";
 // Long enough for a hundred guard ticks and a dozen of the shield's own checks.
 constexpr auto kQuietSpell = 700ms;
+constexpr auto kHookSettles = 100ms;
 
 std::string ImCaption(const std::string& sender) { return ">Instant Message From: " + sender; }
 std::string SpacedCaption(const std::string& sender) { return "  Instant Message From: " + sender; }
@@ -88,10 +89,16 @@ class Shield : public testing::Test {
   void StartAndActivate(std::string_view exe = E2E_PROGRAM_EXE) {
     program.emplace(exe);
     ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
+    ASSERT_NO_FATAL_FAILURE(Activate());
+  }
+
+  // The hook is set once the activation lines are out, a moment after the client has seen them.
+  void Activate() {
     const std::size_t before = client.ChatLines().size();
     program->ClickButton("Activate");
     ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
     ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+    std::this_thread::sleep_for(kHookSettles);
   }
 
   std::optional<EventLine> WaitFor(std::string_view kind, const std::string& caption,
@@ -118,21 +125,24 @@ class Shield : public testing::Test {
     EXPECT_TRUE(std::ranges::find(denied, sender) != denied.end()) << sender;
   }
 
-  // A harmless IM of the ">" form stays open in front of the guard, which reads that form first:
-  // a punt of the spaced form behind it is held by the shield and never reached by the guard.
-  void HoldAPuntTheGuardCannotReach(const std::string& sender) {
-    if (CountOf("im-opened", ImCaption("Friend")) == 0) {
-      client.Do("example plain Friend");
-      ASSERT_TRUE(WaitFor("text-painted", ImCaption("Friend"))) << "a harmless IM is painted";
-    }
-    client.Do("im-spaced " + sender + " hello there");
+  // A punt whose text control refuses the guard's close request: the guard goes on killing it in
+  // vain, and the shield goes on holding it.
+  void HoldAPuntThatOutlivesTheKill(const std::string& sender) {
+    client.Do("text-close off");
+    client.Do("example spaced " + sender);
+    const std::optional<EventLine> minimised = WaitFor("minimised", ImCaption(sender));
+    ASSERT_TRUE(minimised) << "the guard handled it";
     QuietSpell();
-    ASSERT_EQ(CountOf("text-painted", SpacedCaption(sender)), 0u) << "the punt is held";
-    ASSERT_EQ(CountOf("text-destroyed", SpacedCaption(sender)), 0u);
+    ASSERT_EQ(CountOf("text-painted", ImCaption(sender)), 0u) << "the punt is held";
+    held = reinterpret_cast<HWND>(minimised->window);
   }
+
+  // The member brings the minimised IM back: a released control paints, a held one does not.
+  void RestoreHeldIm() { ShowWindowAsync(held, SW_RESTORE); }
 
   ScriptedClient client;
   std::optional<CobaltDoru> program;
+  HWND held = nullptr;
 };
 
 TEST_F(Shield, APuntOfEitherCaptionFormIsNeverPaintedYetHandledAsBefore) {
@@ -184,15 +194,17 @@ TEST_F(Shield, AHarmlessImIsPaintedAndLeftAlone) {
 
 TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
-  ASSERT_NO_FATAL_FAILURE(HoldAPuntTheGuardCannotReach("Held"));
+  ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Held"));
   program->ClickButton("Deactivate");
-  EXPECT_TRUE(WaitFor("text-painted", SpacedCaption("Held"))) << "released on Deactivate";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  RestoreHeldIm();
+  EXPECT_TRUE(WaitFor("text-painted", ImCaption("Held"))) << "released on Deactivate";
 
-  program->ClickButton("Activate");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
-  ASSERT_NO_FATAL_FAILURE(HoldAPuntTheGuardCannotReach("Orphan"));
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Orphan"));
   program.reset();  // killed: it never switches the guard off
-  EXPECT_TRUE(WaitFor("text-painted", SpacedCaption("Orphan"))) << "released once the program is gone";
+  RestoreHeldIm();
+  EXPECT_TRUE(WaitFor("text-painted", ImCaption("Orphan"))) << "released once the program is gone";
 }
 
 TEST_F(Shield, AClientStartedLaterIsShieldedToo) {
@@ -200,6 +212,7 @@ TEST_F(Shield, AClientStartedLaterIsShieldedToo) {
   client.Quit();
   ScriptedClient later;
   ASSERT_NE(later.frame(), nullptr);
+  std::this_thread::sleep_for(kHookSettles);  // the guard's next tick follows the new client
   later.Do("example spaced Newcomer");
   const std::string caption = ImCaption("Newcomer");
   EXPECT_TRUE(
