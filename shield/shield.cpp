@@ -55,7 +55,6 @@ const shield::SharedState* MapSection() noexcept {
   return static_cast<const shield::SharedState*>(view);
 }
 
-// The program's guard switch alone: cheap enough for every message.
 bool GuardSwitchedOn(const shield::SharedState* state) noexcept {
   return state != nullptr && state->magic == shield::kSectionMagic && state->guarding != 0;
 }
@@ -86,6 +85,18 @@ bool ProgramGuards() noexcept {
     return Guards(Section());
   }
   return Guards(fresh);
+}
+
+// The same, looked at no more than once per check interval: cheap enough for every message.
+// Threads racing here each look for themselves; either answer is a recent one.
+bool GuardsLately() noexcept {
+  static volatile ULONGLONG lookedAt = 0;
+  static volatile LONG answer = 0;
+  const ULONGLONG now = GetTickCount64();
+  if (lookedAt != 0 && now - lookedAt < kReleaseCheckMs) return answer != 0;
+  answer = ProgramGuards() ? 1 : 0;
+  lookedAt = now;
+  return answer != 0;
 }
 
 // Posted, never sent: the client's thread must not wait on the program.
@@ -343,8 +354,9 @@ LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return Withhold(window, message);
   }
   if (ChangesText(message)) return ChangeText(window, flags, message, wParam, lParam);
-  // A guard switched off lets go of the controls that are not held as they next hear anything.
-  if (!(flags & kHeld) && !GuardSwitchedOn(Section())) Unshield(window, flags);
+  // Once the guard is off or the program gone, the controls that are not held go back to their
+  // own procedures as they next hear anything.
+  if (!(flags & kHeld) && !GuardsLately()) Unshield(window, flags);
   return CallOriginal(original, window, message, wParam, lParam);
 }
 
