@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "client_names.h"
 #include "punt_patterns.h"
@@ -22,16 +23,6 @@ using clientkit::names::kImCaption;
 using clientkit::names::kImCaptionSpaced;
 using clientkit::names::kImTextClass;
 using clientkit::names::kMdiClass;
-
-constexpr wchar_t kOriginalProperty[] = L"CobaltDoruShield.Original";
-constexpr wchar_t kFlagsProperty[] = L"CobaltDoruShield.Flags";
-
-// The per-window flags, kept in a window property; kShielded makes the value never 0.
-constexpr UINT_PTR kShielded = 1;
-constexpr UINT_PTR kUnicode = 2;    // subclassed with the W functions
-constexpr UINT_PTR kHeld = 4;       // a punt: no paint message reaches the control's procedure
-constexpr UINT_PTR kChanging = 8;   // its text is being replaced: paint waits until the new text is classified
-constexpr UINT_PTR kWithheld = 16;  // a paint message came while the text was being replaced
 
 // The check that ends a hold: a held control gets no paint messages, so it needs a trigger of its
 // own. An unusual id, so that it is not one of the control's own timers.
@@ -226,12 +217,44 @@ bool HoldsAPunt(HWND control, const Original& original) noexcept {
 
 // --- The subclass ---
 
-UINT_PTR FlagsOf(HWND window) noexcept { return reinterpret_cast<UINT_PTR>(GetPropW(window, kFlagsProperty)); }
-void SetFlags(HWND window, UINT_PTR flags) noexcept {
-  SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(flags));
+// One control the shield has subclassed. A record is claimed and freed on its control's own
+// thread, and only that thread reads or changes it; others merely pass over it.
+struct Shielded {
+  HWND volatile window = nullptr;  // none: a free record
+  Original original;
+  bool held = false;      // a punt: no paint message reaches the control's procedure
+  bool changing = false;  // its text is being replaced: a paint waits for the new text's verdict
+  bool withheld = false;  // a paint was asked for while the text was being replaced
+};
+
+// A fixed table searched without a lock, rather than window properties, which cost Wine a request
+// to its server on every message. A control beyond its room is left to the guard alone.
+constexpr std::size_t kMostShielded = 512;
+Shielded shieldedControls[kMostShielded];
+
+void* volatile* Slot(Shielded& record) noexcept { return reinterpret_cast<void* volatile*>(&record.window); }
+
+Shielded* RecordOf(HWND window) noexcept {
+  if (window == nullptr) return nullptr;
+  for (Shielded& record : shieldedControls) {
+    if (record.window == window) return &record;
+  }
+  return nullptr;
 }
-Original OriginalOf(HWND window, UINT_PTR flags) noexcept {
-  return {reinterpret_cast<WNDPROC>(GetPropW(window, kOriginalProperty)), (flags & kUnicode) != 0};
+
+Shielded* Claim(HWND window) noexcept {
+  for (Shielded& record : shieldedControls) {
+    if (record.window == nullptr && InterlockedCompareExchangePointer(Slot(record), window, nullptr) == nullptr) {
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
+void Free(Shielded& record) noexcept {
+  record.original = {};
+  record.held = record.changing = record.withheld = false;
+  InterlockedExchangePointer(Slot(record), nullptr);
 }
 
 LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -242,42 +265,42 @@ LONG_PTR CurrentProcedure(HWND window, bool unicode) noexcept {
 
 // Gives the control its own procedure back, unless another subclass came on top of ours: then
 // ours stays in the chain and passes everything on (the module is pinned, so it stays valid).
-void Unshield(HWND window, UINT_PTR flags) noexcept {
+void Unshield(Shielded& record) noexcept {
+  const HWND window = record.window;
   KillTimer(window, kReleaseTimer);
-  const Original original = OriginalOf(window, flags);
-  if (CurrentProcedure(window, original.unicode) != reinterpret_cast<LONG_PTR>(&ShieldProc)) {
-    SetFlags(window, flags & ~(kHeld | kChanging | kWithheld));
-    return;
-  }
+  record.held = record.changing = record.withheld = false;
+  const Original original = record.original;
+  if (CurrentProcedure(window, original.unicode) != reinterpret_cast<LONG_PTR>(&ShieldProc)) return;
   if (original.unicode) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original.procedure));
   } else {
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original.procedure));
   }
-  RemovePropW(window, kOriginalProperty);
-  RemovePropW(window, kFlagsProperty);
+  Free(record);
 }
 
 // Everything the control missed, drawn again: frame, background and text.
 void Repaint(HWND window) noexcept { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME); }
 
-void Release(HWND window, UINT_PTR flags) noexcept {
-  Unshield(window, flags);
-  if (flags & (kHeld | kWithheld)) Repaint(window);
+void Release(Shielded& record) noexcept {
+  const HWND window = record.window;
+  const bool missedPaint = record.held || record.withheld;
+  Unshield(record);
+  if (missedPaint) Repaint(window);
 }
 
 void CALLBACK CheckHold(HWND window, UINT /*message*/, UINT_PTR /*timer*/, DWORD /*time*/) noexcept {
-  const UINT_PTR flags = FlagsOf(window);
-  if (!(flags & kHeld)) {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr || !record->held) {
     KillTimer(window, kReleaseTimer);
     return;
   }
-  if (!ProgramGuards()) Release(window, flags);
+  if (!ProgramGuards()) Release(*record);
 }
 
-void Hold(HWND window, UINT_PTR flags) noexcept {
-  SetFlags(window, flags | kHeld);
-  SetTimer(window, kReleaseTimer, kReleaseCheckMs, CheckHold);
+void Hold(Shielded& record) noexcept {
+  record.held = true;
+  SetTimer(record.window, kReleaseTimer, kReleaseCheckMs, CheckHold);
   WakeGuard();
 }
 
@@ -314,49 +337,48 @@ bool ChangesText(UINT message) noexcept {
 }
 
 // The new text is classified before the control may paint it: a paint it asks for meanwhile waits.
-LRESULT ChangeText(HWND window, UINT_PTR flags, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  const Original original = OriginalOf(window, flags);
+LRESULT ChangeText(Shielded& record, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  const HWND window = record.window;
+  const Original original = record.original;
   if (!ProgramGuards()) {
-    Release(window, flags);
+    Release(record);
     return CallOriginal(original, window, message, wParam, lParam);
   }
-  SetFlags(window, flags | kChanging);
+  record.changing = true;
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
-  const UINT_PTR after = FlagsOf(window);
-  if (!(after & kShielded)) return result;  // destroyed or released meanwhile
-  const UINT_PTR settled = after & ~(kChanging | kWithheld);
-  if ((after & kHeld) || HoldsAPunt(window, original)) {
-    if (after & kHeld) {
-      SetFlags(window, settled);
-    } else {
-      Hold(window, settled);
-    }
-    return result;
+  // Found again: the control may have been destroyed, or released, meanwhile.
+  Shielded* after = RecordOf(window);
+  if (after == nullptr) return result;
+  after->changing = false;
+  const bool withheld = std::exchange(after->withheld, false);
+  if (!after->held && HoldsAPunt(window, original)) {
+    Hold(*after);
+  } else if (!after->held && withheld) {
+    Repaint(window);
   }
-  SetFlags(window, settled);
-  if (after & kWithheld) Repaint(window);
   return result;
 }
 
 LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  const UINT_PTR flags = FlagsOf(window);
-  const Original original = OriginalOf(window, flags);
-  if (original.procedure == nullptr) {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr) {
     return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
                                    : DefWindowProcA(window, message, wParam, lParam);
   }
+  const Original original = record->original;
   if (message == WM_NCDESTROY) {
-    Unshield(window, flags);
+    Unshield(*record);
+    if (RecordOf(window) == record) Free(*record);  // still under another subclass: gone all the same
     return CallOriginal(original, window, message, wParam, lParam);
   }
-  if (IsPaintMessage(message) && (flags & (kHeld | kChanging))) {
-    if (!(flags & kHeld)) SetFlags(window, flags | kWithheld);
+  if (IsPaintMessage(message) && (record->held || record->changing)) {
+    if (!record->held) record->withheld = true;
     return Withhold(window, message);
   }
-  if (ChangesText(message)) return ChangeText(window, flags, message, wParam, lParam);
+  if (ChangesText(message)) return ChangeText(*record, message, wParam, lParam);
   // Once the guard is off or the program gone, the controls that are not held go back to their
   // own procedures as they next hear anything.
-  if (!(flags & kHeld) && !GuardsLately()) Unshield(window, flags);
+  if (!record->held && !GuardsLately()) Unshield(*record);
   return CallOriginal(original, window, message, wParam, lParam);
 }
 
@@ -374,23 +396,18 @@ bool PinModule() noexcept {
 }
 
 void Shield(HWND control) noexcept {
-  if (FlagsOf(control) != 0 || !PinModule()) return;  // shielded already, by a second hook of ours
+  if (RecordOf(control) != nullptr || !PinModule()) return;  // shielded already, by a second hook of ours
+  Shielded* record = Claim(control);
+  if (record == nullptr) return;
   const bool unicode = IsWindowUnicode(control) != FALSE;
-  const UINT_PTR flags = unicode ? kShielded | kUnicode : kShielded;
-  const auto procedure = reinterpret_cast<HANDLE>(CurrentProcedure(control, unicode));
-  if (procedure == nullptr || !SetPropW(control, kOriginalProperty, procedure)) return;
-  if (!SetPropW(control, kFlagsProperty, reinterpret_cast<HANDLE>(flags))) {
-    RemovePropW(control, kOriginalProperty);
-    return;
-  }
+  record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(control, unicode)), unicode};
   const LONG_PTR ours = reinterpret_cast<LONG_PTR>(&ShieldProc);
-  if ((unicode ? SetWindowLongPtrW(control, GWLP_WNDPROC, ours) : SetWindowLongPtrA(control, GWLP_WNDPROC, ours)) ==
-      0) {
-    RemovePropW(control, kOriginalProperty);
-    RemovePropW(control, kFlagsProperty);
+  if (record->original.procedure == nullptr || (unicode ? SetWindowLongPtrW(control, GWLP_WNDPROC, ours)
+                                                        : SetWindowLongPtrA(control, GWLP_WNDPROC, ours)) == 0) {
+    Free(*record);
     return;
   }
-  if (HoldsAPunt(control, OriginalOf(control, flags))) Hold(control, flags);
+  if (HoldsAPunt(control, record->original)) Hold(*record);
 }
 
 }  // namespace
