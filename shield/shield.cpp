@@ -418,8 +418,9 @@ extern "C" __declspec(dllexport) void CALLBACK
     ShieldWindowCreated(HWINEVENTHOOK /*hook*/, DWORD event, HWND window, LONG object, LONG child, DWORD /*thread*/,
                         DWORD /*time*/) noexcept {
   if (event != EVENT_OBJECT_CREATE || object != OBJID_WINDOW || child != CHILDID_SELF || window == nullptr) return;
-  // Delivered out of context, the call would be in the program's own process: nothing to do there.
-  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
-  if (ImOfTextControl(window) == nullptr || !ProgramGuards()) return;
+  // The class first: every window the client makes comes here. Delivered out of context, the
+  // call would be in the program's own process, on a window of another: nothing to do there.
+  if (ImOfTextControl(window) == nullptr || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
+  if (!ProgramGuards()) return;
   Shield(window);
 }
