@@ -35,23 +35,23 @@ constexpr UINT kReleaseCheckMs = 50;
 // client's threads may be reading it.
 void* volatile sectionView = nullptr;
 
-const shield::SharedState* Section() noexcept { return static_cast<const shield::SharedState*>(sectionView); }
+shield::SharedState* Section() noexcept { return static_cast<shield::SharedState*>(sectionView); }
 
-const shield::SharedState* MapSection() noexcept {
+shield::SharedState* MapSection() noexcept {
   const shield::SectionName name(GetCurrentProcessId());
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.text);
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.text);
   if (mapping == nullptr) return nullptr;
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(shield::SharedState));
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState));
   CloseHandle(mapping);
-  return static_cast<const shield::SharedState*>(view);
+  return static_cast<shield::SharedState*>(view);
 }
 
-bool GuardSwitchedOn(const shield::SharedState* state) noexcept {
+bool GuardSwitchedOn(shield::SharedState* state) noexcept {
   return state != nullptr && state->magic == shield::kSectionMagic && state->guarding != 0;
 }
 
 // The switch, and the program still there: a program that was killed never switched it off.
-bool Guards(const shield::SharedState* state) noexcept {
+bool Guards(shield::SharedState* state) noexcept {
   if (!GuardSwitchedOn(state)) return false;
   DWORD owner = 0;
   GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), &owner);
@@ -62,16 +62,15 @@ bool Guards(const shield::SharedState* state) noexcept {
 // as long as a handle to it): when it says no, the section of that name now is looked at, and
 // kept when it says something else. Each check heals a stale view.
 bool ProgramGuards() noexcept {
-  const shield::SharedState* seen = Section();
+  shield::SharedState* seen = Section();
   if (Guards(seen)) return true;
-  const shield::SharedState* fresh = MapSection();
+  shield::SharedState* fresh = MapSection();
   if (fresh == nullptr) return false;
   const bool news = seen == nullptr || fresh->magic != seen->magic ||
                     fresh->programProcessId != seen->programProcessId || fresh->wakeWindow != seen->wakeWindow ||
                     fresh->wakeParameter != seen->wakeParameter || fresh->wakeMessage != seen->wakeMessage ||
                     fresh->guarding != seen->guarding;
-  if (!news || InterlockedCompareExchangePointer(&sectionView, const_cast<shield::SharedState*>(fresh),
-                                                 const_cast<shield::SharedState*>(seen)) != seen) {
+  if (!news || InterlockedCompareExchangePointer(&sectionView, fresh, seen) != seen) {
     UnmapViewOfFile(fresh);
     return Guards(Section());
   }
@@ -90,12 +89,15 @@ bool GuardsLately() noexcept {
   return answer != 0;
 }
 
-// Posted, never sent: the client's thread must not wait on the program.
+// Posted, never sent: the client's thread must not wait on the program. Once until the guard's
+// next tick, which looks at every IM: a flood of punts must not flood the program's queue.
 void WakeGuard() noexcept {
-  const shield::SharedState* state = Section();
-  if (!GuardSwitchedOn(state)) return;
-  PostMessageW(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), state->wakeMessage,
-               static_cast<WPARAM>(state->wakeParameter), 0);
+  shield::SharedState* state = Section();
+  if (!GuardSwitchedOn(state) || InterlockedExchange(&state->wakePosted, 1) != 0) return;
+  if (!PostMessageW(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), state->wakeMessage,
+                    static_cast<WPARAM>(state->wakeParameter), 0)) {
+    InterlockedExchange(&state->wakePosted, 0);
+  }
 }
 
 // --- Texts, on the process heap: a failed allocation is no text, never an exception ---

@@ -51,6 +51,10 @@ ShieldLink::~ShieldLink() {
   if (module_ != nullptr) FreeLibrary(module_);
 }
 
+void ShieldLink::GuardTicked() {
+  if (state_ != nullptr) InterlockedExchange(&state_->wakePosted, 0);
+}
+
 void ShieldLink::Follow(bool guarding, HWND clientFrame) {
   const HWND frame = guarding ? clientFrame : nullptr;
   if (procedure_ == nullptr || frame == frame_) return;
@@ -76,6 +80,7 @@ void ShieldLink::OpenSection(DWORD clientProcessId) {
     return;
   }
   InterlockedExchange(&state_->guarding, 0);
+  InterlockedExchange(&state_->wakePosted, 0);
   state_->programProcessId = GetCurrentProcessId();
   state_->wakeWindow = reinterpret_cast<UINT_PTR>(wakeUp_.window);
   state_->wakeParameter = wakeUp_.wParam;

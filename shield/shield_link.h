@@ -27,6 +27,8 @@ class ShieldLink {
   // While guarding, hooks the client whose frame this is (again when it is another client's);
   // otherwise, or with no frame, unhooks. Cheap when nothing changed.
   void Follow(bool guarding, HWND clientFrame);
+  // A tick of the guard runs: the shield may post its next wake-up (one is enough till then).
+  void GuardTicked();
 
  private:
   void OpenSection(DWORD clientProcessId);

@@ -9,7 +9,7 @@
 
 namespace shield {
 
-inline constexpr std::uint32_t kSectionMagic = 0xC0BA1701;  // a section filled in with this layout
+inline constexpr std::uint32_t kSectionMagic = 0xC0BA1702;  // a section filled in with this layout
 
 struct SharedState {
   std::uint32_t magic;
@@ -17,7 +17,8 @@ struct SharedState {
   std::uint64_t wakeWindow;        // a window of that program, and what to post to it on a hold
   std::uint64_t wakeParameter;
   std::uint32_t wakeMessage;
-  volatile LONG guarding;  // 1 while the program's guard is active
+  volatile LONG guarding;    // 1 while the program's guard is active
+  volatile LONG wakePosted;  // 1 from the shield's post until the guard's next tick: one post is enough
 };
 
 // The section's name for one client process: "Local\CobaltDoruShield-" and the process id in

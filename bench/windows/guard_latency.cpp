@@ -323,9 +323,17 @@ int main(int argc, char** argv) {
   clientkit::Win32WindowSystem windows;
   clientkit::ClientKit kit(windows);
   TickSpans ticks;
-  bench::GuardHost guard(kit, ticks.Watch());
+  // Each tick lets the shield post its next wake-up, as the program's ticks do.
+  shield::ShieldLink* shieldOfTicks = nullptr;
+  bench::TickWatch watch = ticks.Watch();
+  watch.before = [&shieldOfTicks, timeTick = watch.before] {
+    timeTick();
+    if (shieldOfTicks != nullptr) shieldOfTicks->GuardTicked();
+  };
+  bench::GuardHost guard(kit, watch);
   const forms::Timer::WakeMessage wake = guard.timer1.WakeUpMessage();
   shield::ShieldLink link({wake.window, wake.message, wake.wParam});
+  shieldOfTicks = &link;
   guard.timer1.SetEnabled(true);
   const WindowEventLog events;
   std::mt19937 random(20240601);  // the same gaps on every run

@@ -23,6 +23,7 @@ constexpr char kWakeClass[] = "ShieldTestWake";
 
 int paintsReceived = 0;  // by the text controls' own procedures
 int wakeUps = 0;
+shield::SharedState* programState = nullptr;
 
 bool IsPaint(UINT message) { return message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT; }
 
@@ -46,8 +47,12 @@ LRESULT CALLBACK EagerTextProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   return result;
 }
 
+// The program's guard ticks on the wake-up, which lets the shield post the next one.
 LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP + 7) ++wakeUps;
+  if (message == WM_APP + 7) {
+    ++wakeUps;
+    programState->wakePosted = 0;
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -106,7 +111,8 @@ class Hold : public testing::Test {
         CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(shield::SharedState), name.text);
     state_ = static_cast<shield::SharedState*>(MapViewOfFile(section_, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(state_, nullptr);
-    *state_ = {shield::kSectionMagic, GetCurrentProcessId(), reinterpret_cast<UINT_PTR>(wake_), 0, WM_APP + 7, 1};
+    programState = state_;
+    *state_ = {shield::kSectionMagic, GetCurrentProcessId(), reinterpret_cast<UINT_PTR>(wake_), 0, WM_APP + 7, 1, 0};
     dll_ = LoadLibraryA(SHIELD_DLL);
     ASSERT_NE(dll_, nullptr);
     const auto hookProcedure =
