@@ -1,5 +1,6 @@
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -113,18 +114,24 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string SenderFromCaption(std::string_view caption) {
+std::string_view SenderInCaption(std::string_view caption) {
   std::size_t colon = caption.find(':');
   // 1-based position p of the colon (0 when missing); the sender starts at position p + 2.
   std::size_t start = colon == std::string_view::npos ? 1 : colon + 2;
   if (start >= caption.size()) return {};
-  return std::string(caption.substr(start));
+  return caption.substr(start);
 }
 
-std::string MessageAfterSender(std::string_view controlText, std::size_t senderLength) {
+std::string_view MessageInControlText(std::string_view controlText, std::size_t senderLength) {
   std::size_t skip = senderLength + 2;
   if (controlText.size() <= skip) return {};
-  return std::string(controlText.substr(skip));
+  return controlText.substr(skip);
+}
+
+std::string SenderFromCaption(std::string_view caption) { return std::string(SenderInCaption(caption)); }
+
+std::string MessageAfterSender(std::string_view controlText, std::size_t senderLength) {
+  return std::string(MessageInControlText(controlText, senderLength));
 }
 
 std::string ScreenNameFromWelcome(std::string_view captionBuffer) {
@@ -136,6 +143,12 @@ std::string ScreenNameFromWelcome(std::string_view captionBuffer) {
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view wanted) {
   return UpperCase(text).find(UpperCase(wanted)) != std::string::npos;
+}
+
+bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char a, char b) { return folded(a) == folded(b); });
 }
 
 namespace {

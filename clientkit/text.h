@@ -30,12 +30,17 @@ std::string SenderFromCaption(std::string_view caption);
 // The message in an IM's text control: the text without its first senderLength + 2
 // characters (the sender's name, a colon and a blank), unchecked.
 std::string MessageAfterSender(std::string_view controlText, std::size_t senderLength);
+// The same two cuts as views into the text given, for code that must not allocate.
+std::string_view SenderInCaption(std::string_view caption);
+std::string_view MessageInControlText(std::string_view controlText, std::size_t senderLength);
 // The screen name in the welcome caption buffer: the characters from position 10 up to the
 // first "!", empty when the "!" is missing or stands before position 10.
 std::string ScreenNameFromWelcome(std::string_view captionBuffer);
 // True when text contains wanted, letters compared without regard to case; the empty text
 // is contained in every text.
 bool ContainsIgnoringCase(std::string_view text, std::string_view wanted);
+// True when text begins with prefix, letters compared without regard to case. Allocates nothing.
+bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Where a text is shown to a person: Windows-1252 to UTF-8 and back. Characters that
 // Windows-1252 lacks become "?".

@@ -54,6 +54,7 @@ struct ClientWindow {
   bool gone = false;              // WM_NCDESTROY seen: the handle may name another window now
   bool keyDown = false;           // the first half of a press
   bool buttonDown = false;
+  bool painted = false;      // an IM text: the text it holds has been painted
   HWND view = nullptr;       // a chat room's view
   HWND recipient = nullptr;  // a Send IM window's fields
   HWND message = nullptr;
@@ -103,6 +104,7 @@ class State {
   std::vector<RecordedMessage> MessagesOf(HWND window) const;
   std::vector<std::string> Transcript() const;
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
+  void SetCloseImText(bool close) { closeImText_ = close; }
 
   // The window procedures' side, on the UI thread.
   void Bind(ClientWindow& window, HWND hwnd);
@@ -145,6 +147,7 @@ class State {
   void SendImOf(ClientWindow& sendWindow);
   void ShowInView(ClientWindow& room, const std::string& line);
   void Paint(ClientWindow& window);
+  void OnTextPainted(ClientWindow& text);
 
   std::thread thread_;
   DWORD threadId_ = 0;
@@ -161,6 +164,7 @@ class State {
   bool quiet_ = false;                 // the client's own text changes are not the program's messages
   bool closing_ = false;
   std::atomic<bool> answerImSwitch_{true};
+  std::atomic<bool> closeImText_{true};
 
   mutable std::mutex mutex_;
   std::vector<ClientEvent> events_;

@@ -638,6 +638,9 @@ LRESULT State::Handle(ClientWindow& window, UINT message, WPARAM wParam, LPARAM 
       OnMenuCommand(wParam);
       if (LOWORD(wParam) >= kFirstMdiChildId) break;  // the MDI area's own commands
       return 0;
+    case WM_CLOSE:
+      if (window.role == Role::ImText && !closeImText_) return 0;
+      break;
     case WM_CHAR:
       if (window.role != Role::ChatEdit) break;
       OnChatChar(window, wParam);
@@ -652,9 +655,11 @@ LRESULT State::Handle(ClientWindow& window, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT:
       if (IsTopLevel(window) || IsMdiChild(window)) break;
       Paint(window);
+      if (window.role == Role::ImText) OnTextPainted(window);
       return 0;
     case WM_SETTEXT:
       if (!IsTopLevel(window) && !IsMdiChild(window)) InvalidateRect(window.hwnd, nullptr, TRUE);
+      window.painted = false;  // a new text, not painted yet
       break;
     default:
       break;
@@ -719,6 +724,13 @@ void State::OnVisibility(ClientWindow& window, bool visible) {
 
 void State::OnMinimised(ClientWindow& window) {
   if (window.ready && !closing_) AddEvent(kMinimised, TextOf(window.hwnd), window.hwnd);
+}
+
+// Each text an IM's control holds is painted once, when it first shows: that is when a punt's
+// rendering code would run.
+void State::OnTextPainted(ClientWindow& text) {
+  if (std::exchange(text.painted, true) || closing_) return;
+  AddEvent(kTextPainted, text.owner ? TextOf(text.owner->hwnd) : std::string(), text.hwnd);
 }
 
 void State::OnChatChar(ClientWindow& edit, WPARAM code) {

@@ -61,6 +61,7 @@ HWND PracticeClient::OpenSendImWindow() {
 }
 
 void PracticeClient::SetAnswerImSwitch(bool answer) { state_->SetAnswerImSwitch(answer); }
+void PracticeClient::SetCloseImText(bool close) { state_->SetCloseImText(close); }
 
 HWND PracticeClient::RaiseIdlePrompt() {
   return state_->Call<HWND>([&] { return state_->RaiseIdlePrompt(); });

@@ -32,7 +32,8 @@ inline constexpr char kChatLine[] = "chat-line";            // detail: the line 
 inline constexpr char kImSent[] = "im-sent";                // detail: recipient "\t" message
 inline constexpr char kImOpened[] = "im-opened";            // detail: caption
 inline constexpr char kTextDestroyed[] = "text-destroyed";  // an IM's RICHCNTL destroyed; detail: IM caption
-inline constexpr char kMinimised[] = "minimised";           // detail: caption
+inline constexpr char kTextPainted[] = "text-painted";  // an IM's RICHCNTL first painted its text; detail: IM caption
+inline constexpr char kMinimised[] = "minimised";       // detail: caption
 inline constexpr char kHidden[] = "hidden";
 inline constexpr char kShown[] = "shown";
 inline constexpr char kClosed[] = "closed";             // a window closed by WM_CLOSE; detail: caption
@@ -86,6 +87,9 @@ class PracticeClient {
   HWND OpenSendImWindow();
   // When on (the default), an IM sent to "$im_off" or "$im_on" is answered by the notice dialog.
   void SetAnswerImSwitch(bool answer);
+  // When on (the default), an IM's text control is destroyed by a close request; off, it refuses
+  // it, so that whatever holds the control on the client's side outlives the program's kill.
+  void SetCloseImText(bool close);
 
   HWND RaiseIdlePrompt();  // "_AOL_Palette" "America Online Timer" with an "OK" child
   // "_AOL_Modal" titled title, with one static child per caption and then buttonCount "_AOL_Button"s.

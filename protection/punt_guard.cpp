@@ -17,13 +17,6 @@ constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule
 // Letter case and surrounding spaces do not make a denied name new.
 std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
 
-// The pattern of a message that holds text anywhere.
-std::string Containing(std::string_view text) {
-  std::string pattern = "*";
-  pattern.append(text).append("*");
-  return pattern;
-}
-
 bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sender) {
   const std::string wanted = DeniedForm(sender);
   return std::ranges::any_of(list2, [&](const std::string& name) { return DeniedForm(name) == wanted; });
@@ -56,24 +49,6 @@ void GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
 }
 
 }  // namespace
-
-std::optional<PuntKind> ClassifyPunt(std::string_view message) {
-  struct PuntPattern {
-    std::string pattern;
-    PuntKind kind;
-  };
-  // The first match decides, so the signature wins over the spaces its IMs also hold.
-  const std::array<PuntPattern, 4> patterns{{
-      {Containing(SiteSignature), PuntKind::SignaturePunt},
-      {"*Chr(13)*", PuntKind::ErrorPunt},
-      {"*Chr(32)*", PuntKind::ErrorPunt},
-      {"* *", PuntKind::ErrorPunt},
-  }};
-  for (const PuntPattern& punt : patterns) {
-    if (clientkit::WildcardMatch(message, punt.pattern)) return punt.kind;
-  }
-  return std::nullopt;
-}
 
 std::string Retort(PuntKind kind, int n) {
   // The signature retorts quote the punter's site back at the sender.

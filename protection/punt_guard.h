@@ -10,10 +10,12 @@
 #include "chance.h"
 #include "client_kit.h"
 #include "forms/forms.h"
+#include "punt_patterns.h"
 
 namespace protection {
 
-enum class PuntKind { SignaturePunt, ErrorPunt };
+using clientkit::ClassifyPunt;
+using clientkit::PuntKind;
 
 // The names denied during this run, in order: List1 shows them, List2 serves the duplicate test.
 struct DeniedList {
@@ -21,7 +23,6 @@ struct DeniedList {
   std::vector<std::string>& list2;
 };
 
-std::optional<PuntKind> ClassifyPunt(std::string_view message);
 std::string Retort(PuntKind kind, int n);  // n from 1 to 5
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);
 

@@ -1,10 +1,12 @@
 // How long a punt's text lives: the practice client opens punt IMs at random moments, and each
 // one's latency is the time from its opening (the client's im-opened event, written once the IM
 // bears its caption and so can be found) to the death of its text control (text-destroyed), both
-// on the client's clock. The guard runs first on its 1 ms timer alone, then with the wake-up on
-// window events as well, in the same run. It also tells which window events reached this process
-// around each IM: what the wake-up had to go on. Last, with the wake-up on, a new punt of each
-// caption form while other IMs stay open: none, 20 harmless ones, 200 handled ones.
+// on the client's clock; and whether the client painted the text before it died (text-painted).
+// The guard runs first on its 1 ms timer alone, then with the wake-up on window events as well,
+// then with the shield in the client's process too, in the same run. It also tells which window
+// events reached this process around each IM (what the wake-up had to go on), and how soon the
+// client paints harmless IMs with the shield and without it. Last, with the wake-up on, a new
+// punt of each caption form while other IMs stay open: none, 20 harmless ones, 200 handled ones.
 //   guard_latency.exe [N]   N punt IMs each way (200 when not given)
 #include <windows.h>
 
@@ -23,6 +25,7 @@
 
 #include "guard_host.h"
 #include "harness.h"
+#include "shield_link.h"
 #include "win32_window_system.h"
 
 namespace {
@@ -38,6 +41,7 @@ constexpr std::chrono::microseconds kShortestGap = 20ms;
 constexpr std::chrono::microseconds kLongestGap = 50ms;
 constexpr DWORD kClosePatienceMs = 5000;
 constexpr char kPuntMessage[] = "hello there";  // a space makes it an error punt
+constexpr char kHarmlessMessage[] = "hello";
 constexpr double kGoalP99Ms = 2.0;
 constexpr double kGoalRatio = 5.0;
 
@@ -55,12 +59,14 @@ struct Mode {
   std::string senderStem;  // each IM comes from a new name, so each runs the whole tick
   bool wakeOnWindowEvents;
   ImForm form = kArrowForm;
+  bool shield = false;  // the shield in the client's process too
 };
 
 // One IM's life on the client's clock, in microseconds.
 struct Trial {
   std::int64_t opened = 0;
   std::int64_t textDestroyed = 0;
+  bool paintedBeforeKill = false;
 };
 
 struct Run {
@@ -137,6 +143,12 @@ std::optional<EventLine> AwaitEvent(const ScriptedClient& client, const char* ki
   return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; });
 }
 
+// Whether the client painted the IM's text before the time given.
+bool PaintedBefore(const ScriptedClient& client, const std::string& caption, std::int64_t time) {
+  return std::ranges::any_of(client.EventsOfKind("text-painted"),
+                             [&](const EventLine& e) { return e.detail == caption && e.micros < time; });
+}
+
 // One punt IM from sender; none when its text was not seen killed.
 std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender, const ImForm& form) {
   const std::string caption = form.captionStart + sender;
@@ -148,11 +160,13 @@ std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender, 
     SendMessageTimeoutA(reinterpret_cast<HWND>(opened->window), WM_CLOSE, 0, 0, SMTO_NORMAL, kClosePatienceMs, nullptr);
   }
   if (!destroyed) return std::nullopt;
-  return Trial{opened->micros, destroyed->micros};
+  return Trial{opened->micros, destroyed->micros, PaintedBefore(client, caption, destroyed->micros)};
 }
 
-Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount, std::mt19937& random) {
+Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldLink& link, const Mode& mode,
+                int imCount, std::mt19937& random) {
   guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
+  link.Follow(mode.shield, client.frame());
   Run run;
   std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
   bench::RunMessageLoopDuring([&] {
@@ -166,6 +180,32 @@ Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mod
     }
   });
   return run;
+}
+
+// How soon harmless IMs are painted, opened to text-painted, on the client's clock; they are left
+// alone by the guard and closed once painted.
+std::vector<double> HarmlessPaintMs(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldLink& link,
+                                    const Mode& mode, int imCount, std::mt19937& random) {
+  guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
+  link.Follow(mode.shield, client.frame());
+  std::vector<double> ms;
+  std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
+  bench::RunMessageLoopDuring([&] {
+    for (int i = 1; i <= imCount; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
+      const std::string sender = mode.senderStem + "Friend" + std::to_string(i);
+      const std::string caption = mode.form.captionStart + sender;
+      client.Send(std::string(mode.form.command) + " " + sender + " " + kHarmlessMessage);
+      const std::optional<EventLine> opened = AwaitEvent(client, "im-opened", caption);
+      const std::optional<EventLine> painted = opened ? AwaitEvent(client, "text-painted", caption) : std::nullopt;
+      if (painted) ms.push_back(Milliseconds(painted->micros - opened->micros));
+      if (opened) {
+        SendMessageTimeoutA(reinterpret_cast<HWND>(opened->window), WM_CLOSE, 0, 0, SMTO_NORMAL, kClosePatienceMs,
+                            nullptr);
+      }
+    }
+  });
+  return ms;
 }
 
 // The nearest-rank percentile.
@@ -235,15 +275,22 @@ void PrintCallToTheClient(HWND clientWindow) {
               Percentile(ms, 50), Percentile(ms, 99));
 }
 
-void PrintRow(const std::string& name, const Summary& s, int missed, int width = 14) {
-  std::printf("%-*s %8.2f %8.2f %8.2f %7d\n", width, name.c_str(), s.p50, s.p99, s.max, missed);
+int PaintedBeforeKill(const Run& run) {
+  return static_cast<int>(std::ranges::count(run.trials, true, &Trial::paintedBeforeKill));
+}
+
+void PrintRow(const std::string& name, const Summary& s, const Run& run, int width = 14) {
+  std::printf("%-*s %8.2f %8.2f %8.2f %7d %4d of %zu\n", width, name.c_str(), s.p50, s.p99, s.max, run.missed,
+              PaintedBeforeKill(run), run.trials.size());
 }
 
 // A new punt while the backdrops stand open, in turn: the program's way, with the wake-up.
-void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, int imCount, std::mt19937& random) {
+void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldLink& link, int imCount,
+                      std::mt19937& random) {
   constexpr int kNameWidth = 30;
   std::printf("\nnew punt latency with other IMs open, with wake-up: %d punts of each form per row\n", imCount);
-  std::printf("%-*s %8s %8s %8s %7s\n", kNameWidth, "open / new punt", "p50 ms", "p99 ms", "max ms", "missed");
+  std::printf("%-*s %8s %8s %8s %7s %s\n", kNameWidth, "open / new punt", "p50 ms", "p99 ms", "max ms", "missed",
+              "painted before the kill");
   int backdropNumber = 0;
   for (const bench::Backdrop& backdrop : bench::kBackdrops) {
     const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, backdrop);
@@ -251,8 +298,8 @@ void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, int imCou
     for (const ImForm& form : {kArrowForm, kSpacedForm}) {
       const Mode mode{std::string(backdrop.name) + ", " + form.name,
                       "Backdrop" + std::to_string(backdropNumber) + form.command, true, form};
-      const Run run = MeasureMode(client, guard, mode, imCount, random);
-      PrintRow(mode.name, Summarise(run), run.missed, kNameWidth);
+      const Run run = MeasureMode(client, guard, link, mode, imCount, random);
+      PrintRow(mode.name, Summarise(run), run, kNameWidth);
     }
     bench::CloseWindows(client, windows);
   }
@@ -276,30 +323,55 @@ int main(int argc, char** argv) {
   clientkit::Win32WindowSystem windows;
   clientkit::ClientKit kit(windows);
   TickSpans ticks;
-  bench::GuardHost guard(kit, ticks.Watch());
+  // Each tick lets the shield post its next wake-up, as the program's ticks do.
+  shield::ShieldLink* shieldOfTicks = nullptr;
+  bench::TickWatch watch = ticks.Watch();
+  watch.before = [&shieldOfTicks, timeTick = watch.before] {
+    timeTick();
+    if (shieldOfTicks != nullptr) shieldOfTicks->GuardTicked();
+  };
+  bench::GuardHost guard(kit, watch);
+  const forms::Timer::WakeMessage wake = guard.timer1.WakeUpMessage();
+  shield::ShieldLink link({wake.window, wake.message, wake.wParam});
+  shieldOfTicks = &link;
   guard.timer1.SetEnabled(true);
   const WindowEventLog events;
   std::mt19937 random(20240601);  // the same gaps on every run
 
   const Mode timerOnly{"timer only", "TimerOnly", false};
   const Mode wakeUp{"with wake-up", "WakeUp", true};
-  const Run timed = MeasureMode(client, guard, timerOnly, imCount, random);
-  const Run woken = MeasureMode(client, guard, wakeUp, imCount, random);
-  const Summary t = Summarise(timed), w = Summarise(woken);
+  const Mode shielded{"with shield", "Shield", true, kArrowForm, true};
+  const Run timed = MeasureMode(client, guard, link, timerOnly, imCount, random);
+  const Run woken = MeasureMode(client, guard, link, wakeUp, imCount, random);
+  const Run held = MeasureMode(client, guard, link, shielded, imCount, random);
+  const Summary t = Summarise(timed), w = Summarise(woken), h = Summarise(held);
 
   std::printf("punt latency, IM opened to its text destroyed: %d IMs each way, %lld-%lld ms apart at random\n", imCount,
               static_cast<long long>(kShortestGap.count() / 1000), static_cast<long long>(kLongestGap.count() / 1000));
-  std::printf("%-14s %8s %8s %8s %7s\n", "mode", "p50 ms", "p99 ms", "max ms", "missed");
-  PrintRow(timerOnly.name, t, timed.missed);
-  PrintRow(wakeUp.name, w, woken.missed);
-  std::printf("%-14s %7.1fx %7.1fx %7.1fx\n", "ratio", t.p50 / w.p50, t.p99 / w.p99, t.max / w.max);
+  std::printf("%-14s %8s %8s %8s %7s %s\n", "mode", "p50 ms", "p99 ms", "max ms", "missed", "painted before the kill");
+  PrintRow(timerOnly.name, t, timed);
+  PrintRow(wakeUp.name, w, woken);
+  PrintRow(shielded.name, h, held);
+  std::printf("%-14s %7.1fx %7.1fx %7.1fx   (timer only / with wake-up)\n", "ratio", t.p50 / w.p50, t.p99 / w.p99,
+              t.max / w.max);
   const bool met = w.p99 <= kGoalP99Ms && t.p99 >= kGoalRatio * w.p99 && woken.missed == 0;
   std::printf("goal (wake-up p99 <= %.0f ms and at least %.0fx below timer only): %s\n", kGoalP99Ms, kGoalRatio,
               met ? "met" : "not met");
+  const bool shieldMet = PaintedBeforeKill(held) == 0 && held.missed == 0;
+  std::printf("goal (with the shield, no punt painted before the kill): %s\n", shieldMet ? "met" : "not met");
+  const int harmlessCount = std::max(imCount / 4, 1);
+  const std::vector<double> plain = HarmlessPaintMs(client, guard, link, wakeUp, harmlessCount, random);
+  const std::vector<double> beside = HarmlessPaintMs(client, guard, link, shielded, harmlessCount, random);
+  std::printf(
+      "harmless IMs, opened to painted: %zu of %d without the shield %.2f ms (p50), %.2f ms (p99); %zu of %d with it "
+      "%.2f ms (p50), %.2f ms (p99)\n",
+      plain.size(), harmlessCount, Percentile(plain, 50), Percentile(plain, 99), beside.size(), harmlessCount,
+      Percentile(beside, 50), Percentile(beside, 99));
   PrintKillingTicks(timerOnly.name, timed, ticks);
   PrintKillingTicks(wakeUp.name, woken, ticks);
+  PrintKillingTicks(shielded.name, held, ticks);
   PrintEventTimeline(woken, events);
   PrintCallToTheClient(client.frame());
-  MeasureBackdrops(client, guard, std::max(imCount / 2, 1), random);
+  MeasureBackdrops(client, guard, link, std::max(imCount / 2, 1), random);
   return 0;
 }

@@ -134,6 +134,15 @@ TEST(ContainsIgnoringCase, FindsTheWantedTextAnywhere) {
   EXPECT_FALSE(clientkit::ContainsIgnoringCase("Send Mail", "Send an Instant Message"));
 }
 
+TEST(BeginsWithIgnoringCase, FoldsOnlyLettersAndNeedsTheWholePrefix) {
+  EXPECT_TRUE(clientkit::BeginsWithIgnoringCase(">INSTANT MESSAGE FROM: Bob", ">Instant Message From:"));
+  EXPECT_TRUE(clientkit::BeginsWithIgnoringCase("RichCntl", "RICHCNTL"));
+  EXPECT_TRUE(clientkit::BeginsWithIgnoringCase("anything", ""));
+  EXPECT_FALSE(clientkit::BeginsWithIgnoringCase("RICHCNT", "RICHCNTL")) << "a text shorter than the prefix";
+  EXPECT_FALSE(clientkit::BeginsWithIgnoringCase(" >Instant Message From:", ">Instant Message From:"));
+  EXPECT_FALSE(clientkit::BeginsWithIgnoringCase("\xC9", "\xE9")) << "letters above the ASCII ones keep their case";
+}
+
 TEST(CodePage, LinePrefixRoundTripsThroughUtf8) {
   const std::string prefix = "\x8B\x9B\x97\xF7\x5E\x76\xB4\x29";
   EXPECT_EQ(clientkit::Cp1252ToUtf8(prefix), "\u2039\u203A\u2014\u00F7^v\u00B4)");

@@ -28,7 +28,15 @@ EventLog::~EventLog() {
   follower_.request_stop();
   follower_.join();
   std::lock_guard lock(mutex_);
-  WriteNewClientEvents();
+  if (!ended_) WriteNewClientEvents();
+}
+
+void EventLog::End(std::string_view kind) {
+  follower_.request_stop();
+  follower_.join();
+  Note(kind, "");
+  std::lock_guard lock(mutex_);
+  ended_ = true;
 }
 
 void EventLog::Note(std::string_view kind, std::string_view detail, HWND window) {

@@ -32,6 +32,8 @@ class EventLog {
 
   // A line of the script's own, written after every client event recorded before the call.
   void Note(std::string_view kind, std::string_view detail, HWND window = nullptr);
+  // The last line: what the client records after it (its windows painting as it ends) is not written.
+  void End(std::string_view kind);
 
  private:
   void Follow(std::stop_token stop);
@@ -42,6 +44,7 @@ class EventLog {
   std::vector<LineSink> sinks_;
   std::mutex mutex_;
   std::size_t clientEventsWritten_ = 0;
+  bool ended_ = false;
   std::jthread follower_;
 };
 

@@ -81,7 +81,7 @@ int RunScript(const Options& options) {
   log.Note("ready", "", client.Frame());
   StartReadingLines(commands, queue);
   runner.RunAll();
-  log.Note("bye", "");
+  log.End("bye");
   return 0;
 }
 

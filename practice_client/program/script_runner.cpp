@@ -45,6 +45,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"im-raw", &ScriptRunner::ImRaw},
     {"im-no-text", &ScriptRunner::ImNoText},
     {"close", &ScriptRunner::Close},
+    {"set-text", &ScriptRunner::SetText},
     {"burst", &ScriptRunner::Burst},
     {"burst-spaced", &ScriptRunner::BurstSpaced},
     {"example", &ScriptRunner::Example},
@@ -55,6 +56,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"notice", &ScriptRunner::Notice},
     {"send-im-window", &ScriptRunner::SendImWindow},
     {"answer-switch", &ScriptRunner::AnswerSwitch},
+    {"text-close", &ScriptRunner::TextClose},
     {"sleep", &ScriptRunner::Sleep},
     {"wait-event", &ScriptRunner::WaitEvent},
     {"echo", &ScriptRunner::Echo},
@@ -140,6 +142,12 @@ void ScriptRunner::Close(CommandLine& line) {
   client_.Destroy(reinterpret_cast<HWND>(window));
 }
 
+// The service replacing the text of a control that is already there, as a late IM text arrives.
+void ScriptRunner::SetText(CommandLine& line) {
+  const std::uintptr_t window = line.Window("window");
+  client_.SetText(reinterpret_cast<HWND>(window), line.Rest());
+}
+
 void ScriptRunner::Burst(CommandLine& line) { DeliverBurst(line, ImCaptionForm::Arrow); }
 
 void ScriptRunner::BurstSpaced(CommandLine& line) { DeliverBurst(line, ImCaptionForm::Spaced); }
@@ -202,6 +210,13 @@ void ScriptRunner::AnswerSwitch(CommandLine& line) {
   line.End();
   if (setting != "on" && setting != "off") throw SyntaxError("answer-switch takes on or off");
   client_.SetAnswerImSwitch(setting == "on");
+}
+
+void ScriptRunner::TextClose(CommandLine& line) {
+  const std::string setting = line.Word("on or off");
+  line.End();
+  if (setting != "on" && setting != "off") throw SyntaxError("text-close takes on or off");
+  client_.SetCloseImText(setting == "on");
 }
 
 void ScriptRunner::Sleep(CommandLine& line) {

@@ -44,6 +44,7 @@ class ScriptRunner {
   void ImRaw(script::CommandLine& line);
   void ImNoText(script::CommandLine& line);
   void Close(script::CommandLine& line);
+  void SetText(script::CommandLine& line);
   void Burst(script::CommandLine& line);
   void BurstSpaced(script::CommandLine& line);
   void Example(script::CommandLine& line);
@@ -54,6 +55,7 @@ class ScriptRunner {
   void Notice(script::CommandLine& line);
   void SendImWindow(script::CommandLine& line);
   void AnswerSwitch(script::CommandLine& line);
+  void TextClose(script::CommandLine& line);
   void Sleep(script::CommandLine& line);
   void WaitEvent(script::CommandLine& line);
   void Echo(script::CommandLine& line);

@@ -84,12 +84,13 @@ std::string EveryByte() {
 
 class ClientTest : public testing::Test {
  protected:
-  // The kinds of the events so far, leaving out the frame's focus: the window manager gives it
-  // back the focus whenever one of the client's windows that it owns goes away.
+  // The kinds of the events so far, leaving out the frame's focus (the window manager gives it
+  // back the focus whenever one of the client's windows that it owns goes away) and the painting
+  // of IM texts, which comes whenever the client's thread is idle.
   std::vector<std::string> Kinds() const {
     std::vector<std::string> kinds;
     for (const ClientEvent& event : client.Events())
-      if (event.kind != practice::kFocus) kinds.push_back(event.kind);
+      if (event.kind != practice::kFocus && event.kind != practice::kTextPainted) kinds.push_back(event.kind);
     return kinds;
   }
 

@@ -107,10 +107,16 @@ class ProtectionTest : public testing::Test {
     return items;
   }
   Lines Transcript() const { return client.ChatTranscript(); }
+  // What happened to the client, leaving out its own painting of IM texts: not the program's doing.
+  std::vector<ClientEvent> ActedOn() const {
+    std::vector<ClientEvent> events = client.Events();
+    std::erase_if(events, [](const ClientEvent& event) { return event.kind == practice::kTextPainted; });
+    return events;
+  }
   // The kinds of what happened to one window, in order.
   Lines KindsFor(HWND window, const std::string& caption) const {
     Lines kinds;
-    for (const ClientEvent& event : client.Events())
+    for (const ClientEvent& event : ActedOn())
       if (event.window == window || event.detail == caption) kinds.push_back(event.kind);
     return kinds;
   }
@@ -234,7 +240,7 @@ TEST_F(ProtectionTest, AMessageThatIsNoPuntLeavesTheImUntouched) {
     client.ClearEvents();
     HWND im = client.DeliverIm("Friend", message);
     Guard();
-    EXPECT_EQ(client.Events().size(), 1u) << "only the IM's opening, for message: " << message;
+    EXPECT_EQ(ActedOn().size(), 1u) << "only the IM's opening, for message: " << message;
     EXPECT_EQ(list1.Count(), 0);
     EXPECT_TRUE(Transcript().empty());
     client.Destroy(im);
@@ -365,7 +371,7 @@ TEST_F(ProtectionTest, ManualKillKillsTheOpenImsTextAndNothingElse) {
   client.SignOn("Zed");
   client.ClearEvents();
   ManualKill(kit);
-  EXPECT_TRUE(client.Events().empty()) << "no IM open: nothing happens";
+  EXPECT_TRUE(ActedOn().empty()) << "no IM open: nothing happens";
 
   HWND im = client.DeliverIm("Someone", "a b");
   ManualKill(kit);
@@ -422,7 +428,7 @@ TEST_F(ProtectionTest, SignedOffEveryActingClickOnlyShowsTheSignOnBox) {
     EXPECT_EQ(boxes[0].title, "Online") << c.name;
     EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONINFORMATION)) << c.name;
     EXPECT_EQ(boxes[0].buttons, Lines{"OK"}) << c.name;
-    EXPECT_TRUE(client.Events().empty()) << c.name << ": the client was acted on";
+    EXPECT_TRUE(ActedOn().empty()) << c.name << ": the client was acted on";
     EXPECT_EQ(ssCommand1.Caption(), captionBefore) << c.name;
     EXPECT_EQ(timer1.Enabled(), guardBefore) << c.name;
     EXPECT_TRUE(idlebot.Checked()) << c.name;
@@ -507,7 +513,7 @@ TEST_F(ProtectionTest, TheAdvertiserGoesOnPastEveryFailingStep) {
 TEST_F(ProtectionTest, TheIdlePromptsOkIsPressedOnEveryTickWhileItStays) {
   client.ClearEvents();
   IdleTick(kit);
-  EXPECT_TRUE(client.Events().empty()) << "nothing open: nothing happens";
+  EXPECT_TRUE(ActedOn().empty()) << "nothing open: nothing happens";
 
   // A prompt that the client is slow to take down.
   HWND stubborn = client.AddTopLevel("_AOL_Palette", "America Online Timer");
@@ -744,7 +750,7 @@ TEST_F(ProtectionTest, UpchatHidesTheModalAndAsksFocusForTheFrameThenShowsItAgai
 
   client.ClearEvents();
   UpchatOff(focusKit);
-  EXPECT_TRUE(client.Events().empty()) << "a second Off changes nothing";
+  EXPECT_TRUE(ActedOn().empty()) << "a second Off changes nothing";
   EXPECT_EQ(focus.asked.size(), 1u) << "only On asks for the focus";
 }
 
@@ -755,7 +761,7 @@ TEST_F(ProtectionTest, UpchatWithoutAModalOnlyAsksFocusForTheFrame) {
   client.ClearEvents();
   UpchatOn(focusKit);
   UpchatOff(focusKit);
-  EXPECT_TRUE(client.Events().empty());
+  EXPECT_TRUE(ActedOn().empty());
   EXPECT_EQ(focus.asked, std::vector{client.Frame()});
 }
 

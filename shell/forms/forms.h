@@ -183,6 +183,13 @@ class Timer {
   // about a millisecond, the platform's timer every 10 ms at best. Only while enabled: a disabled
   // timer does not listen for the events either.
   void SetWakeOnWindowEvents(bool wake);
+  // What another process may post (never send) to run a tick at once, as the interval would.
+  struct WakeMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+  };
+  WakeMessage WakeUpMessage() const;
 
  private:
   struct State;

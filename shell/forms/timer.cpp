@@ -129,6 +129,8 @@ void Timer::SetEnabled(bool enabled) {
   UpdateWindowEventHooks();
 }
 
+Timer::WakeMessage Timer::WakeUpMessage() const { return {state_->owner, internal::kTimerWakeMessage, state_->id}; }
+
 void Timer::SetWakeOnWindowEvents(bool wake) {
   state_->wakeOnWindowEvents = wake;
   UpdateWindowEventHooks();

@@ -465,7 +465,7 @@ bool ChooseFromPopupMenu(DWORD processId, const std::vector<int>& path, Millisec
 
 // --- CobaltDoru ---
 
-CobaltDoru::CobaltDoru() : process_(CommandLineOf(ProgramExe()), {}) {}
+CobaltDoru::CobaltDoru(const std::string& exe) : process_(CommandLineOf(exe), {}) {}
 
 CobaltDoru::~CobaltDoru() { process_.Terminate(); }
 

@@ -162,7 +162,8 @@ class CobaltDoru {
   static constexpr char kSplashCaption[] = "Form4";
   static constexpr char kIgnoreCaption[] = "IM Ignore";
 
-  CobaltDoru();   // started; nothing waited for
+  // Started from the exe at that path; nothing waited for.
+  explicit CobaltDoru(const std::string& exe = ProgramExe());
   ~CobaltDoru();  // closed, ended by force if it does not go
   CobaltDoru(const CobaltDoru&) = delete;
   CobaltDoru& operator=(const CobaltDoru&) = delete;

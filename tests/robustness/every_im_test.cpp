@@ -83,11 +83,14 @@ class EveryIm : public testing::Test {
   }
   void Ignore() { protection::IgnoreTick(kit, ignoreList); }
 
-  // What happened to the windows with that caption, in order, their opening left out.
+  // What happened to the windows with that caption, in order, their opening and the client's own
+  // painting left out.
   Lines DoneTo(const std::string& caption) const {
     Lines kinds;
     for (const ClientEvent& event : client.Events()) {
-      if (event.detail == caption && event.kind != practice::kImOpened) kinds.push_back(event.kind);
+      if (event.detail == caption && event.kind != practice::kImOpened && event.kind != practice::kTextPainted) {
+        kinds.push_back(event.kind);
+      }
     }
     return kinds;
   }
@@ -279,7 +282,9 @@ class EveryImEndToEnd : public RobustnessTest {
   Lines Touched(const std::string& caption) const {
     Lines kinds;
     for (const e2e::EventLine& event : client->Events()) {
-      if (event.detail == caption && event.kind != "im-opened") kinds.push_back(event.kind);
+      if (event.detail == caption && event.kind != "im-opened" && event.kind != "text-painted") {
+        kinds.push_back(event.kind);
+      }
     }
     return kinds;
   }

@@ -1,0 +1,118 @@
+#include "shield_link.h"
+
+#include <string>
+
+namespace shield {
+namespace {
+
+// The shield beside the program's own exe, never one found on the search path.
+HMODULE LoadShield() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return nullptr;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find_last_of(L"\\/") + 1);
+  path += kShieldFileName;
+  // A shield that cannot load (a broken file, another bitness) shows no error box.
+  const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  SetErrorMode(previousMode);
+  return module;
+}
+
+// An in-context hook for a process of the other bitness would run out of context, here.
+bool HasOurBitness(DWORD processId) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (process == nullptr) return false;
+  BOOL theirs = FALSE;
+  BOOL ours = FALSE;
+  const bool known = IsWow64Process(process, &theirs) && IsWow64Process(GetCurrentProcess(), &ours);
+  CloseHandle(process);
+  return known && theirs == ours;
+}
+
+}  // namespace
+
+ShieldLink::ShieldLink(WakeUp wakeUp) : wakeUp_(wakeUp), module_(LoadShield()) {
+  if (module_ != nullptr) {
+    procedure_ = reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(GetProcAddress(module_, kHookProcedureName)));
+  }
+}
+
+ShieldLink::~ShieldLink() {
+  Unhook();
+  CloseSection();
+  if (module_ != nullptr) FreeLibrary(module_);
+}
+
+void ShieldLink::GuardTicked() {
+  if (state_ != nullptr) InterlockedExchange(&state_->wakePosted, 0);
+}
+
+void ShieldLink::Follow(bool guarding, HWND clientFrame) {
+  const HWND frame = guarding ? clientFrame : nullptr;
+  if (procedure_ == nullptr || frame == frame_) return;
+  Unhook();
+  frame_ = frame;
+  DWORD clientProcessId = 0;
+  if (frame != nullptr) GetWindowThreadProcessId(frame, &clientProcessId);
+  if (clientProcessId == 0 || clientProcessId == GetCurrentProcessId() || !HasOurBitness(clientProcessId)) return;
+  if (clientProcessId != sectionClient_) OpenSection(clientProcessId);
+  Hook(clientProcessId);
+}
+
+// One section per client, kept open while that client is followed, Deactivate included: the
+// shield goes on reading the section it found, which lives only as long as a handle to it.
+void ShieldLink::OpenSection(DWORD clientProcessId) {
+  CloseSection();
+  const SectionName name(clientProcessId);
+  section_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedState), name.text);
+  if (section_ == nullptr) return;
+  state_ = static_cast<SharedState*>(MapViewOfFile(section_, FILE_MAP_WRITE, 0, 0, sizeof(SharedState)));
+  if (state_ == nullptr) {
+    CloseSection();
+    return;
+  }
+  InterlockedExchange(&state_->guarding, 0);
+  InterlockedExchange(&state_->wakePosted, 0);
+  state_->programProcessId = GetCurrentProcessId();
+  state_->wakeWindow = reinterpret_cast<UINT_PTR>(wakeUp_.window);
+  state_->wakeParameter = wakeUp_.wParam;
+  state_->wakeMessage = wakeUp_.message;
+  state_->magic = kSectionMagic;
+  sectionClient_ = clientProcessId;
+}
+
+void ShieldLink::CloseSection() {
+  if (state_ != nullptr) UnmapViewOfFile(state_);
+  if (section_ != nullptr) CloseHandle(section_);
+  state_ = nullptr;
+  section_ = nullptr;
+  sectionClient_ = 0;
+}
+
+// Switched on before the hook can run the shield.
+void ShieldLink::Hook(DWORD clientProcessId) {
+  if (state_ == nullptr) return;
+  InterlockedExchange(&state_->guarding, 1);
+  // Not WINEVENT_SKIPOWNPROCESS: Wine 8 then skips every event of the process named, and the
+  // client is never this process anyway.
+  hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, module_, procedure_, clientProcessId, 0,
+                          WINEVENT_INCONTEXT);
+  if (hook_ == nullptr) InterlockedExchange(&state_->guarding, 0);
+}
+
+// Switched off first: the shield lets go of its held controls at its next check.
+void ShieldLink::Unhook() {
+  if (state_ != nullptr) InterlockedExchange(&state_->guarding, 0);
+  if (hook_ != nullptr) UnhookWinEvent(hook_);
+  hook_ = nullptr;
+}
+
+}  // namespace shield

@@ -1,0 +1,246 @@
+// The shield inside the client's process, end to end: the practice client records the first paint
+// of each text its IMs' text controls hold, so a punt's text that is never painted shows as the
+// absence of that event, while the guard's handling goes on as before.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "harness.h"
+
+using namespace std::chrono_literals;
+using e2e::CobaltDoru;
+using e2e::EventLine;
+using e2e::ScriptedClient;
+
+namespace {
+
+const std::string kPrefix = "\x8B\x9B\x97\xF7^v\xB4)";
+const std::string kGuardBanner = kPrefix + "Cobalt Doru by ZeNiK ";
+constexpr char kShieldFile[] = "cobalt_doru_shield.dll";
+// Long enough for a hundred guard ticks and a dozen of the shield's own checks.
+constexpr auto kQuietSpell = 700ms;
+constexpr auto kHookSettles = 100ms;
+
+std::string ImCaption(const std::string& sender) { return ">Instant Message From: " + sender; }
+std::string SpacedCaption(const std::string& sender) { return "  Instant Message From: " + sender; }
+
+// Whether the shield is loaded in the process; unknown when its modules cannot be listed from
+// here, as under Wine for a process of the other bitness.
+std::optional<bool> ShieldLoadedIn(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
+  if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+  MODULEENTRY32 module{};
+  module.dwSize = sizeof module;
+  bool listed = false;
+  bool found = false;
+  for (BOOL more = Module32First(snapshot, &module); more && !found; more = Module32Next(snapshot, &module)) {
+    listed = listed || lstrcmpiA(module.szModule, "practice_client.exe") == 0;
+    found = lstrcmpiA(module.szModule, kShieldFile) == 0;
+  }
+  CloseHandle(snapshot);
+  if (!found && !listed) return std::nullopt;
+  return found;
+}
+
+// The program's exe alone in a folder of its own, with or without a file in the shield's place.
+class LoneExe {
+ public:
+  explicit LoneExe(std::optional<std::string_view> shieldContent) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "cobalt_doru_alone_" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    exe_ = folder_ + "\\cobalt_doru.exe";
+    CopyFileA(e2e::WindowsPath(e2e::ProgramExe()).c_str(), exe_.c_str(), FALSE);
+    if (shieldContent) {
+      HANDLE file = CreateFileA(Shield().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      DWORD written = 0;
+      WriteFile(file, shieldContent->data(), static_cast<DWORD>(shieldContent->size()), &written, nullptr);
+      CloseHandle(file);
+    }
+  }
+  ~LoneExe() {
+    DeleteFileA(Shield().c_str());
+    DeleteFileA(exe_.c_str());
+    RemoveDirectoryA(folder_.c_str());
+  }
+  LoneExe(const LoneExe&) = delete;
+  LoneExe& operator=(const LoneExe&) = delete;
+
+  const std::string& exe() const { return exe_; }
+
+ private:
+  std::string Shield() const { return folder_ + "\\" + kShieldFile; }
+  std::string folder_;
+  std::string exe_;
+};
+
+class Shield : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(client.frame(), nullptr) << "the practice client did not start";
+    client.Do("signon Bob");
+    client.Do("room open");
+  }
+
+  void StartAndActivate(const std::string& exe = e2e::ProgramExe()) {
+    program.emplace(exe);
+    ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
+    ASSERT_NO_FATAL_FAILURE(Activate());
+  }
+
+  // The hook is set once the activation lines are out, a moment after the client has seen them.
+  void Activate() {
+    const std::size_t before = client.ChatLines().size();
+    program->ClickButton("Activate");
+    ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+    std::this_thread::sleep_for(kHookSettles);
+  }
+
+  std::optional<EventLine> WaitFor(std::string_view kind, const std::string& caption,
+                                   e2e::Milliseconds timeout = e2e::kPatience) const {
+    return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; }, timeout);
+  }
+  std::size_t CountOf(std::string_view kind, const std::string& caption) const {
+    return std::ranges::count(client.EventsOfKind(kind), caption, &EventLine::detail);
+  }
+  void QuietSpell() {
+    std::this_thread::sleep_for(kQuietSpell);
+    client.Sync();
+  }
+
+  // Killed, minimised, denied and answered, as the guard handles every punt.
+  void ExpectHandled(const std::string& sender, const std::string& caption, std::size_t linesBefore) {
+    EXPECT_TRUE(WaitFor("text-destroyed", caption)) << caption;
+    EXPECT_TRUE(WaitFor("minimised", caption)) << caption;
+    ASSERT_TRUE(client.WaitForEvents("chat-line", linesBefore + 2)) << caption;
+    const std::vector<std::string> lines = client.ChatLines();
+    EXPECT_EQ(lines[linesBefore], kGuardBanner);
+    EXPECT_TRUE(lines[linesBefore + 1].starts_with(kPrefix + sender + ", ")) << lines[linesBefore + 1];
+    const std::vector<std::string> denied = program->DeniedNames();
+    EXPECT_TRUE(std::ranges::find(denied, sender) != denied.end()) << sender;
+  }
+
+  // A punt whose text control refuses the guard's close request: the guard goes on killing it in
+  // vain, and the shield goes on holding it.
+  void HoldAPuntThatOutlivesTheKill(const std::string& sender) {
+    client.Do("text-close off");
+    client.Do("example spaced " + sender);
+    const std::optional<EventLine> minimised = WaitFor("minimised", ImCaption(sender));
+    ASSERT_TRUE(minimised) << "the guard handled it";
+    QuietSpell();
+    ASSERT_EQ(CountOf("text-painted", ImCaption(sender)), 0u) << "the punt is held";
+    held = reinterpret_cast<HWND>(minimised->window);
+  }
+
+  // The member brings the minimised IM back: a released control paints, a held one does not.
+  void RestoreHeldIm() { ShowWindowAsync(held, SW_RESTORE); }
+
+  ScriptedClient client;
+  std::optional<CobaltDoru> program;
+  HWND held = nullptr;
+};
+
+TEST_F(Shield, APuntOfEitherCaptionFormIsNeverPaintedYetHandledAsBefore) {
+  struct Punt {
+    std::string command, sender, caption;
+  };
+  // The spaced form first: while an IM of the other form is open, the guard reads that one.
+  const Punt punts[] = {
+      {"im-spaced Epsilon hi there", "Epsilon", SpacedCaption("Epsilon")},
+      {"example spaced Alpha", "Alpha", ImCaption("Alpha")},
+      {"example signature Gamma", "Gamma", ImCaption("Gamma")},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  for (const Punt& punt : punts) {
+    SCOPED_TRACE(punt.command);
+    const std::size_t linesBefore = client.ChatLines().size();
+    client.Do(punt.command);
+    ASSERT_NO_FATAL_FAILURE(ExpectHandled(punt.sender, punt.caption, linesBefore));
+  }
+  QuietSpell();
+  for (const Punt& punt : punts) EXPECT_EQ(CountOf("text-painted", punt.caption), 0u) << punt.caption;
+  EXPECT_NE(ShieldLoadedIn(client.processId()), std::optional<bool>(false));
+}
+
+TEST_F(Shield, APuntWhoseTextArrivesAfterItsControlIsNeverPainted) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  client.Do("im Late");  // an empty message, painted as the control shows
+  const std::string caption = ImCaption("Late");
+  const std::optional<EventLine> opened = WaitFor("im-opened", caption);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(WaitFor("text-painted", caption));
+  const HWND text = GetWindow(reinterpret_cast<HWND>(opened->window), GW_CHILD);
+  ASSERT_NE(text, nullptr);
+
+  client.Do("set-text " + practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(text)) + " Late: hello there");
+  EXPECT_TRUE(WaitFor("text-destroyed", caption));
+  QuietSpell();
+  EXPECT_EQ(CountOf("text-painted", caption), 1u) << "only the empty text was painted";
+}
+
+TEST_F(Shield, AHarmlessImIsPaintedAndLeftAlone) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  client.Do("example plain Friend");
+  EXPECT_TRUE(WaitFor("text-painted", ImCaption("Friend")));
+  QuietSpell();
+  EXPECT_TRUE(client.EventsOfKind("text-destroyed").empty());
+  EXPECT_TRUE(client.EventsOfKind("minimised").empty());
+}
+
+TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Held"));
+  program->ClickButton("Deactivate");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  RestoreHeldIm();
+  EXPECT_TRUE(WaitFor("text-painted", ImCaption("Held"))) << "released on Deactivate";
+
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Orphan"));
+  program.reset();  // killed: it never switches the guard off
+  RestoreHeldIm();
+  EXPECT_TRUE(WaitFor("text-painted", ImCaption("Orphan"))) << "released once the program is gone";
+}
+
+TEST_F(Shield, AClientStartedLaterIsShieldedToo) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  client.Quit();
+  ScriptedClient later;
+  ASSERT_NE(later.frame(), nullptr);
+  std::this_thread::sleep_for(kHookSettles);  // the guard's next tick follows the new client
+  later.Do("example spaced Newcomer");
+  const std::string caption = ImCaption("Newcomer");
+  EXPECT_TRUE(
+      later.WaitForEvent([&](const EventLine& e) { return e.kind == "text-destroyed" && e.detail == caption; }));
+  std::this_thread::sleep_for(kQuietSpell);
+  later.Sync();
+  EXPECT_TRUE(later.EventsOfKind("text-painted").empty());
+}
+
+TEST_F(Shield, WithTheShieldMissingOrUnloadableTheGuardWorksAsBefore) {
+  const std::optional<std::string_view> shields[] = {std::nullopt, "not a DLL"};
+  for (const std::optional<std::string_view>& shield : shields) {
+    SCOPED_TRACE(shield ? "unloadable" : "missing");
+    const LoneExe alone(shield);
+    ASSERT_NO_FATAL_FAILURE(StartAndActivate(alone.exe()));
+    const std::string sender = shield ? "Broken" : "Missing";
+    const std::size_t linesBefore = client.ChatLines().size();
+    client.Do("example spaced " + sender);
+    ASSERT_NO_FATAL_FAILURE(ExpectHandled(sender, ImCaption(sender), linesBefore));
+    EXPECT_NE(ShieldLoadedIn(client.processId()), std::optional<bool>(true));
+    program.reset();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return FindWindowA(nullptr, CobaltDoru::kMainCaption) == nullptr; }));
+  }
+}
+
+}  // namespace
