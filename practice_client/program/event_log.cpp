@@ -25,18 +25,23 @@ EventLog::EventLog(const PracticeClient& client, std::vector<LineSink> sinks)
     : client_(client), sinks_(std::move(sinks)), follower_([this](std::stop_token stop) { Follow(stop); }) {}
 
 EventLog::~EventLog() {
-  follower_.request_stop();
-  follower_.join();
+  StopFollowing();
   std::lock_guard lock(mutex_);
   if (!ended_) WriteNewClientEvents();
 }
 
 void EventLog::End(std::string_view kind) {
-  follower_.request_stop();
-  follower_.join();
+  StopFollowing();
   Note(kind, "");
   std::lock_guard lock(mutex_);
   ended_ = true;
+}
+
+// Once only: End stops it before the log goes, and a second join would throw.
+void EventLog::StopFollowing() {
+  if (!follower_.joinable()) return;
+  follower_.request_stop();
+  follower_.join();
 }
 
 void EventLog::Note(std::string_view kind, std::string_view detail, HWND window) {

@@ -37,6 +37,7 @@ class EventLog {
 
  private:
   void Follow(std::stop_token stop);
+  void StopFollowing();
   void WriteNewClientEvents();  // mutex_ held
   void Write(const script::EventLine& event);
 

@@ -204,6 +204,12 @@ bool Process::WaitForExit(Milliseconds timeout) {
          WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
 }
 
+DWORD Process::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (info_.hProcess != nullptr) GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
 void Process::Terminate() {
   if (!Running()) return;
   TerminateProcess(info_.hProcess, 1);

@@ -61,6 +61,7 @@ class Process {
   DWORD id() const { return info_.dwProcessId; }
   bool Running() const;
   bool WaitForExit(Milliseconds timeout);
+  DWORD ExitCode() const;  // STILL_ACTIVE while it runs
   void Terminate();
   void Write(std::string_view bytes);
   void CloseInput();

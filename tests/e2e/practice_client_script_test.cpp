@@ -89,7 +89,8 @@ TEST(ClientScript, TheEndOfTheCommandsEndsTheClientAndItsWindows) {
   e2e::Process process(e2e::CommandLineOf(e2e::PracticeClientExe(), "--script -"), {.input = true});
   ASSERT_NE(e2e::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);
   process.CloseInput();
-  EXPECT_TRUE(process.WaitForExit(e2e::kPatience));
+  ASSERT_TRUE(process.WaitForExit(e2e::kPatience));
+  EXPECT_EQ(process.ExitCode(), 0u) << "it ended, but not by its own end";
 }
 
 TEST(ClientScript, CommandsComeFromAFileAndEventsGoToAFile) {
@@ -102,6 +103,7 @@ TEST(ClientScript, CommandsComeFromAFileAndEventsGoToAFile) {
   const std::string arguments = "--script \"" + commands + "\" --events \"" + events + '"';
   e2e::Process process(e2e::CommandLineOf(e2e::PracticeClientExe(), arguments), {});
   ASSERT_TRUE(process.WaitForExit(e2e::kPatience));
+  EXPECT_EQ(process.ExitCode(), 0u) << "it ended, but not by its own end";
   std::ifstream file(events, std::ios::binary);
   std::vector<std::string> kinds;
   for (std::string line; std::getline(file, line);) {
