@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_texts.h"
 #include "harness.h"
 #include "practice_client.h"
 
@@ -20,10 +21,9 @@ namespace robustness {
 
 using namespace std::chrono_literals;
 
-// Written out here rather than taken from the program, so that a wrong byte shows.
-inline const std::string kPrefix = "\x8B\x9B\x97\xF7\x5E\x76\xB4\x29";
-inline const std::string kBanner = kPrefix + "Cobalt Doru by ZeNiK";
-inline const std::string kGuardBanner = kBanner + " ";
+using expected::kBanner;
+using expected::kGuardBanner;
+using expected::kPrefix;
 
 enum class PuntKind { Signature, Error };
 
