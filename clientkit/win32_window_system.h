@@ -5,14 +5,6 @@
 
 namespace clientkit {
 
-// Takes a message before it is dispatched, as a window's keyboard interface does; true when it has
-// handled the message, which then goes no further.
-using MessageFilter = bool (*)(MSG& message);
-
-// Dispatches the thread's pending window events, then returns: a message that comes again
-// (a timer due again) is left for later, and a quit for the main loop.
-void PumpThreadMessages(MessageFilter filter = nullptr);
-
 class Win32WindowSystem final : public WindowSystem {
  public:
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;

@@ -1,21 +1,26 @@
-# Shared by scripts/test, scripts/run and the benchmarks: installs what is missing and runs a
-# private Xvfb display and one persistent wineserver, both stopped by process id on exit.
+# Shared by every script (sourced, not run): installs what is missing and runs a private Xvfb
+# display and one persistent wineserver, both stopped by process id when the script ends.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
 WINE_DIR=/usr/lib/wine
-# The 32-bit compilers and Wine's 32-bit side build and run the windows-x86 preset; fonts-wine
-# holds Marlett, which draws the caption buttons' symbols.
-PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix
-  wine64 wine32:i386 fonts-wine xvfb xauth imagemagick x11-apps"
+# The native build: the text tests, fuzzing and the text benchmark.
+NATIVE_PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev"
+# The Windows builds and Wine to run them: the 32-bit compilers and Wine's 32-bit side build and
+# run the windows-x86 preset; fonts-wine holds Marlett, which draws the caption buttons' symbols.
+WINDOWS_PACKAGES="cmake googletest g++-mingw-w64-x86-64 g++-mingw-w64-i686-posix wine64 wine32:i386 fonts-wine
+  xvfb xauth imagemagick x11-apps"
 WINE_FONTS=/usr/share/wine/fonts
 JOBS=${JOBS:-$(nproc)}
 
 log() { printf '== %s\n' "$*" >&2; }
 
+# Installs those of the packages named that are missing; all of both sets when none are named.
 ensure_packages() {
-  local missing=()
-  for p in $PACKAGES; do
+  local missing=() p
+  # shellcheck disable=SC2086
+  [ $# -eq 0 ] && set -- $NATIVE_PACKAGES $WINDOWS_PACKAGES
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -132,3 +137,7 @@ display_reachable() {
   [ -n "${DISPLAY:-}" ] && command -v xwd >/dev/null &&
     timeout 10 xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1
 }
+
+mkdir -p "$BUILD"
+trap stop_started EXIT
+trap 'exit 130' INT TERM

@@ -13,6 +13,7 @@
 
 #include "advertiser.h"
 #include "chat_lines.h"
+#include "message_pump.h"
 #include "practice_client.h"
 #include "punt_guard.h"
 #include "robustness.h"
@@ -152,7 +153,7 @@ TEST(Pump, EndsWhenATimerComesDueAgainWhileItsTickRuns) {
     if (++ticks == kTooManyRuns) timer->SetEnabled(false);
   });
   Sleep(50);
-  clientkit::PumpThreadMessages();
+  message_pump::PumpThreadMessages();
   EXPECT_EQ(ticks, 1);
   timer->SetEnabled(false);
 }
@@ -193,7 +194,7 @@ class SelfPosting {
 TEST(Pump, LeavesAMessageThatComesAgainQueuedForLater) {
   SelfPosting poster;
   PostMessageA(poster.window(), SelfPosting::kMessage, 0, 0);
-  clientkit::PumpThreadMessages();
+  message_pump::PumpThreadMessages();
   EXPECT_EQ(SelfPosting::runs, 1);
   MSG left;
   EXPECT_TRUE(PeekMessageA(&left, poster.window(), SelfPosting::kMessage, SelfPosting::kMessage, PM_REMOVE))

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms.h"
+#include "forms/forms.h"
 
 // Every window procedure and callback here is noexcept, and what may throw runs through
 // RunEventHandler: on 32-bit Windows an exception cannot unwind through the window manager's frames.

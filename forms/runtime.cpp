@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms_internal.h"
-#include "win32_window_system.h"
+#include "message_pump.h"
 
 namespace forms {
 namespace {
@@ -94,7 +94,7 @@ int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title) 
   return pressed;
 }
 
-void DoEvents() { clientkit::PumpThreadMessages(internal::TakeKeyboardMessage); }
+void DoEvents() { message_pump::PumpThreadMessages(internal::TakeKeyboardMessage); }
 
 void RunLoadHandler(const std::function<void()>& handler) {
   if (!handler) return;
