@@ -12,12 +12,12 @@ struct Form3 {
 
   forms::Form form;
   forms::Panel3D ssPanel1;
-  forms::ListBox list1;
+  forms::ListBox list1;  // the ignored screen names
   forms::Panel3D ssPanel2;
-  forms::Button3D ssCommand1;
-  forms::Button3D ssCommand2;
-  forms::TextBox text1;
-  forms::Timer timer1;
+  forms::Button3D ssCommand1;  // "Start" / "Stop": the watch's switch
+  forms::Button3D ssCommand2;  // "Clear": empties the list
+  forms::TextBox text1;        // a name to add, taken on Enter
+  forms::Timer timer1;         // the watch, while it runs
 };
 
 }  // namespace shell

@@ -10,7 +10,7 @@ struct Form4 {
   explicit Form4(clientkit::ClientKit& kit);
 
   forms::Form form;
-  forms::Image image1;
+  forms::Image image1;  // the banner
 };
 
 }  // namespace shell
