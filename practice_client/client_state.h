@@ -1,15 +1,14 @@
-// The practice client's inner workings: what it knows of each of its windows, and the state
-// shared between its UI thread and the threads that call it.
+// The practice client's inner workings: what it knows of each of its windows, and its state. All
+// of it lives on the client's UI thread but the recorder, which the calling threads read, and
+// the two switches they set.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "practice_client.h"
+#include "recorder.h"
 
 namespace practice::detail {
 
@@ -79,6 +79,8 @@ class State {
   DWORD threadId() const { return threadId_; }
   HWND frame() const { return frame_; }
   HWND mdiArea() const { return mdiArea_; }
+  const Recorder& recorder() const { return recorder_; }
+  Recorder& recorder() { return recorder_; }
 
   // The client's windows, created and changed on the UI thread.
   HWND SignOn(std::string_view caption);
@@ -96,29 +98,29 @@ class State {
   void Destroy(HWND window);
   void SetTextQuietly(HWND window, std::string_view text);
 
-  // What happened; any thread.
-  void AddEvent(std::string_view kind, std::string detail, HWND window);
-  std::vector<ClientEvent> Events() const;
-  void ClearEvents();
-  bool WaitForEvents(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count) const;
-  std::vector<RecordedMessage> MessagesOf(HWND window) const;
-  std::vector<std::string> Transcript() const;
+  // Any thread.
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
   void SetCloseImText(bool close) { closeImText_ = close; }
 
-  // The window procedures' side, on the UI thread.
+  // Where the window procedures come in, on the UI thread.
   void Bind(ClientWindow& window, HWND hwnd);
-  void Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleDialog(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMdiArea(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   using AddChildren = std::function<void(ClientWindow&)>;
+  using Draw = void (*)(HDC dc, RECT& area, const std::string& text);
+  using PressAction = void (State::*)(ClientWindow& button);
 
+  // The thread (client_thread.cpp).
   void ThreadMain(std::string frameTitle, std::promise<void>& started);
-  void CreateFrame(std::string_view title);
   void DestroyEverything();
+  void UseClass(std::string_view className);
+
+  // Making windows (window_builders.cpp).
+  void CreateFrame(std::string_view title);
+  void CreateMdiArea(HWND frame);
   ClientWindow& NewWindow(Role role, std::string_view className);
   HWND CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT place, HWND parent, HMENU menu,
                    void* createParams, std::string_view text = {});
@@ -127,27 +129,48 @@ class State {
   HWND CreateTopLevel(Role role, std::string_view className, std::string_view title, HWND owner, SIZE size,
                       const AddChildren& addChildren);
   ClientWindow& CreateChild(Role role, HWND parent, std::string_view className, std::string_view text, RECT place);
-  void UseClass(std::string_view className);
   ClientWindow* Find(HWND hwnd) const;
-  bool IsMdiChild(const ClientWindow& window) const;
   bool IsTopLevel(const ClientWindow& window) const;
 
+  // What the windows do (window_procedures.cpp): what every window notes, then its role's procedure.
+  void Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void Observe(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Default(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnCreateFrame(HWND frame);
+  LRESULT CallsProc(ClientWindow& calls, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT FrameProc(ClientWindow& frame, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT MdiChildProc(ClientWindow& child, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT TopLevelProc(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT FieldProc(ClientWindow& field, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT LabelProc(ClientWindow& label, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ImTextProc(ClientWindow& text, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ChatEditProc(ClientWindow& edit, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ButtonProc(ClientWindow& button, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DismisserProc(ClientWindow& button, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT SendIconProc(ClientWindow& icon, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ControlProc(ClientWindow& control, UINT message, WPARAM wParam, LPARAM lParam, Draw draw);
+  LRESULT PushButtonProc(ClientWindow& button, UINT message, WPARAM wParam, LPARAM lParam, PressAction press);
+
+  LRESULT OnRunCall(LPARAM call);
+  LRESULT OnSwitchAnswered(WPARAM imsOn);
+  LRESULT OnFrameCommand(ClientWindow& frame, WPARAM wParam, LPARAM lParam);
+  void OnFrameFocus(ClientWindow& frame);
   void OnClose(ClientWindow& window);
   void OnDestroy(ClientWindow& window);
   void OnFinalDestroy(ClientWindow& window);
   void OnVisibility(ClientWindow& window, bool visible);
   void OnMinimised(ClientWindow& window);
-  void OnMenuCommand(WPARAM wParam);
-  void OnChatChar(ClientWindow& edit, WPARAM code);
-  void OnPressHalf(ClientWindow& button, UINT message, WPARAM wParam);
-  void Press(ClientWindow& button);
-  void SendImOf(ClientWindow& sendWindow);
+  void OnNewText(ClientWindow& control);
+  LRESULT OnPaint(ClientWindow& control, Draw draw);
+  LRESULT OnTextPaint(ClientWindow& text);
+  void OnTextDestroyed(ClientWindow& text);
+  LRESULT OnChatChar(ClientWindow& edit, WPARAM code);
+  LRESULT OnKeyDown(ClientWindow& button, WPARAM key);
+  LRESULT OnKeyUp(ClientWindow& button, WPARAM key, PressAction press);
+  LRESULT OnButtonDown(ClientWindow& button);
+  LRESULT OnButtonUp(ClientWindow& button, PressAction press);
+  void OnPressed(ClientWindow& button);
+  void OnDismisserPressed(ClientWindow& button);
+  void OnSendPressed(ClientWindow& icon);
   void ShowInView(ClientWindow& room, const std::string& line);
-  void Paint(ClientWindow& window);
-  void OnTextPainted(ClientWindow& text);
 
   std::thread thread_;
   DWORD threadId_ = 0;
@@ -165,12 +188,7 @@ class State {
   bool closing_ = false;
   std::atomic<bool> answerImSwitch_{true};
   std::atomic<bool> closeImText_{true};
-
-  mutable std::mutex mutex_;
-  std::vector<ClientEvent> events_;
-  std::unordered_map<HWND, std::vector<RecordedMessage>> messages_;
-  std::vector<std::string> transcript_;
-  HANDLE eventAdded_ = nullptr;
+  Recorder recorder_;
 };
 
 }  // namespace practice::detail

@@ -44,7 +44,7 @@ void PracticeClient::CloseChatRoom() {
   state_->Run([&] { state_->CloseChatRoom(); });
 }
 
-std::vector<std::string> PracticeClient::ChatTranscript() const { return state_->Transcript(); }
+std::vector<std::string> PracticeClient::ChatTranscript() const { return state_->recorder().Transcript(); }
 
 HWND PracticeClient::DeliverIm(std::string_view sender, std::string_view message, ImCaptionForm form) {
   const std::string caption =
@@ -98,21 +98,23 @@ void PracticeClient::SetText(HWND window, std::string_view text) {
 
 void PracticeClient::RunOnClientThread(const std::function<void()>& fn) { state_->Run(fn); }
 
-std::vector<ClientEvent> PracticeClient::Events() const { return state_->Events(); }
+std::vector<ClientEvent> PracticeClient::Events() const { return state_->recorder().Events(); }
 
 std::vector<ClientEvent> PracticeClient::EventsOfKind(std::string_view kind) const {
-  std::vector<ClientEvent> events = state_->Events();
+  std::vector<ClientEvent> events = state_->recorder().Events();
   std::erase_if(events, [&](const ClientEvent& event) { return event.kind != kind; });
   return events;
 }
 
-void PracticeClient::ClearEvents() { state_->ClearEvents(); }
+void PracticeClient::ClearEvents() { state_->recorder().ClearEvents(); }
 
 bool PracticeClient::WaitForEvent(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count) const {
-  return state_->WaitForEvents(kind, timeout, count);
+  return state_->recorder().WaitForEvents(kind, timeout, count);
 }
 
-std::vector<RecordedMessage> PracticeClient::MessagesOf(HWND window) const { return state_->MessagesOf(window); }
+std::vector<RecordedMessage> PracticeClient::MessagesOf(HWND window) const {
+  return state_->recorder().MessagesOf(window);
+}
 
 std::int64_t PracticeClient::NowMicros() {
   LARGE_INTEGER frequency, counter;

@@ -1,0 +1,141 @@
+// The client's UI thread, its start and its end, and the window classes its windows share with
+// every other practice client in the process.
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "client_state.h"
+#include "client_windows.h"
+
+namespace practice::detail {
+namespace {
+
+// Window classes belong to the process: several clients, one after another or side by side,
+// share them, and the last one out unregisters them so the next one may spell a name anew.
+class ClassRegistry {
+ public:
+  static ClassRegistry& Instance() {
+    static ClassRegistry registry;
+    return registry;
+  }
+  void Acquire(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    if (users_[Upper(name)]++ > 0) return;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ClientWindowProc;
+    windowClass.hInstance = Module();
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    const std::string className(name);
+    windowClass.lpszClassName = className.c_str();
+    RegisterClassExA(&windowClass);  // fails only for a class that exists already: then that one serves
+  }
+  void Release(const std::string& upperName) {
+    std::lock_guard lock(mutex_);
+    auto user = users_.find(upperName);
+    if (user == users_.end() || --user->second > 0) return;
+    users_.erase(user);
+    UnregisterClassA(upperName.c_str(), Module());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> users_;
+};
+
+std::mutex liveThreadsMutex;
+std::set<DWORD> liveThreads;
+
+}  // namespace
+
+State::State(std::string_view frameTitle) {
+  std::promise<void> started;
+  std::future<void> startedFuture = started.get_future();
+  thread_ = std::thread([this, title = std::string(frameTitle), &started] { ThreadMain(title, started); });
+  try {
+    startedFuture.get();
+  } catch (...) {
+    thread_.join();
+    throw;
+  }
+}
+
+State::~State() {
+  Run([this] { DestroyEverything(); });
+  thread_.join();
+}
+
+void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
+  threadId_ = GetCurrentThreadId();
+  {
+    std::lock_guard lock(liveThreadsMutex);
+    liveThreads.insert(threadId_);
+  }
+  try {
+    UseClass(kCallsClass);
+    calls_ = CreateBound(NewWindow(Role::Calls, kCallsClass), 0, 0, {}, HWND_MESSAGE, nullptr, nullptr);
+    CreateFrame(frameTitle);
+    started.set_value();
+  } catch (...) {
+    DestroyEverything();
+    started.set_exception(std::current_exception());
+  }
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  std::lock_guard lock(liveThreadsMutex);
+  liveThreads.erase(threadId_);
+}
+
+void State::DestroyEverything() {
+  closing_ = true;
+  auto alive = [](const ClientWindow& window) { return window.hwnd && !window.gone; };
+  // Children of windows that are not ours first, then the top-level windows, the frame last.
+  for (auto& window : windows_)
+    if (alive(*window) && !IsTopLevel(*window) &&
+        GetWindowThreadProcessId(GetAncestor(window->hwnd, GA_ROOT), nullptr) != threadId_)
+      DestroyWindow(window->hwnd);
+  for (auto& window : windows_)
+    if (alive(*window) && IsTopLevel(*window) && window->hwnd != frame_ && window->hwnd != calls_)
+      DestroyWindow(window->hwnd);
+  for (HWND last : {frame_, calls_})
+    if (Find(last)) DestroyWindow(last);
+  for (const std::string& className : classesUsed_) ClassRegistry::Instance().Release(className);
+  classesUsed_.clear();
+  PostQuitMessage(0);
+}
+
+void State::Run(const std::function<void()>& fn) {
+  if (GetCurrentThreadId() == threadId_) {
+    fn();
+    return;
+  }
+  std::exception_ptr failure;
+  std::function<void()> call = [&] {
+    try {
+      fn();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  SendMessageA(calls_, kRunCall, 0, reinterpret_cast<LPARAM>(&call));
+  if (failure) std::rethrow_exception(failure);
+}
+
+void State::UseClass(std::string_view className) {
+  if (classesUsed_.insert(Upper(className)).second) ClassRegistry::Instance().Acquire(className);
+}
+
+}  // namespace practice::detail
+
+namespace practice {
+
+bool PracticeClient::IsClientThread(DWORD threadId) {
+  std::lock_guard lock(detail::liveThreadsMutex);
+  return detail::liveThreads.count(threadId) > 0;
+}
+
+}  // namespace practice
