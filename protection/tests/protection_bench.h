@@ -32,6 +32,7 @@ RandomDraw Choosing(int n, int k);
 
 // The retort a draw of Choosing(1, 5) picks for an error punt from that sender.
 std::string RetortTo(const std::string& sender);
+// The caption of an IM from that sender, in either form.
 std::string ImCaption(std::string_view sender, practice::ImCaptionForm form = practice::ImCaptionForm::Arrow);
 
 // Lets a test step into a tick: handlers run inside the pumps of chat posts, one a pump, as
