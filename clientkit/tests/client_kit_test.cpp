@@ -8,6 +8,7 @@
 
 #include "client_kit.h"
 #include "counting_window_system.h"
+#include "message_sequences.h"
 #include "practice_client.h"
 #include "win32_window_system.h"
 
@@ -15,7 +16,6 @@ using namespace std::string_literals;
 using clientkit::ClientKit;
 using practice::ImCaptionForm;
 using practice::PracticeClient;
-using practice::RecordedMessage;
 
 namespace {
 
@@ -167,23 +167,19 @@ TEST_F(KitTest, ActionsSendTheMessagesOfKeyboardAndMouse) {
   struct Case {
     const char* name;
     std::function<void(HWND)> act;
-    std::vector<RecordedMessage> expected;
+    sequences::Sequence expected;
   };
   const std::vector<Case> cases = {
-      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, {{WM_SETTEXT, 0, 0, "hi \x8B"}}},
-      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, {{WM_CHAR, 13, 0, ""}}},
-      {"PressWithSpaceKey",
-       [&](HWND w) { kit.PressWithSpaceKey(w); },
-       {{WM_KEYDOWN, VK_SPACE, 0, ""}, {WM_KEYUP, VK_SPACE, 0, ""}}},
-      {"PressWithMouse",
-       [&](HWND w) { kit.PressWithMouse(w); },
-       {{WM_LBUTTONDOWN, 0, 0, ""}, {WM_LBUTTONUP, 0, 0, ""}}},
-      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, {{WM_CLOSE, 0, 0, ""}}},
+      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, sequences::TextSet("hi \x8B")},
+      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, sequences::CharCode(13)},
+      {"PressWithSpaceKey", [&](HWND w) { kit.PressWithSpaceKey(w); }, sequences::kSpaceKeyPress},
+      {"PressWithMouse", [&](HWND w) { kit.PressWithMouse(w); }, sequences::kMouseClick},
+      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, sequences::kCloseRequest},
   };
   for (const Case& c : cases) {
     HWND window = client.AddChild(parent, "PracticeChild", "target");
     c.act(window);
-    EXPECT_EQ(client.MessagesOf(window), c.expected) << c.name;
+    EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(window), c.expected)) << c.name;
   }
 }
 
@@ -513,8 +509,8 @@ TEST_F(KitTest, ASendWindowWithTooFewIconsIsClosedUnsent) {
   MenuCommandSwallower swallower(win32);
   ClientKit byHand(swallower);
   byHand.SendInstantMessage("Bob", "hi");
-  for (HWND icon : icons) EXPECT_TRUE(client.MessagesOf(icon).empty());
-  EXPECT_EQ(client.MessagesOf(window), (std::vector<RecordedMessage>{{WM_CLOSE, 0, 0, ""}}));
+  for (HWND icon : icons) EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(icon), {}));
+  EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(window), sequences::kCloseRequest));
 }
 
 TEST_F(KitTest, WaitsEndByTheirTimeOutOrCancelAndDoNothingMore) {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "message_sequences.h"
+
 using practice::ClientEvent;
 using practice::ImCaptionForm;
 using practice::PracticeClient;
-using practice::RecordedMessage;
 
 namespace {
 
@@ -126,8 +127,9 @@ TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0].detail, "0");
   EXPECT_EQ(commands[1].detail, std::to_string(sendCommand));
-  EXPECT_EQ(client.MessagesOf(client.Frame()),
-            (std::vector<RecordedMessage>{{WM_COMMAND, 0, 0, ""}, {WM_COMMAND, sendCommand, 0, ""}}));
+  EXPECT_TRUE(
+      sequences::ReceivedExactly(client.MessagesOf(client.Frame()),
+                                 sequences::Join({sequences::MenuCommand(0), sequences::MenuCommand(sendCommand)})));
 }
 
 TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
@@ -151,9 +153,8 @@ TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
   EXPECT_EQ(lines[0].detail, line);
   EXPECT_EQ(lines[0].window, room);
   EXPECT_NE(ControlTextOf(view).find(line), std::string::npos);
-  EXPECT_EQ(client.MessagesOf(edit),
-            (std::vector<RecordedMessage>{
-                {WM_SETTEXT, 0, 0, line}, {WM_CHAR, 13, 0, ""}, {WM_SETTEXT, 0, 0, ""}, {WM_CHAR, 13, 0, ""}}));
+  EXPECT_TRUE(sequences::ReceivedExactly(
+      client.MessagesOf(edit), sequences::Join({sequences::ChatLinePost(line), sequences::ChatLinePost("")})));
 }
 
 TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
@@ -361,15 +362,11 @@ TEST_F(ClientTest, RecordsTheProgramsMessagesInOrderAndNothingElse) {
   SendMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(IsWindow(parent));
-  EXPECT_EQ(client.MessagesOf(window), (std::vector<RecordedMessage>{{WM_SETTEXT, 0, 0, "set \x8B"},
-                                                                     {WM_KEYDOWN, VK_SPACE, 0, ""},
-                                                                     {WM_KEYUP, VK_SPACE, 0, ""},
-                                                                     {WM_LBUTTONDOWN, 0, 0, ""},
-                                                                     {WM_LBUTTONUP, 0, 0, ""},
-                                                                     {WM_CHAR, 13, 0, ""},
-                                                                     {WM_COMMAND, 7, 0, ""},
-                                                                     {WM_CLOSE, 0, 0, ""}}));
-  EXPECT_TRUE(client.MessagesOf(parent).empty());
+  EXPECT_TRUE(sequences::ReceivedExactly(
+      client.MessagesOf(window),
+      sequences::Join({sequences::TextSet("set \x8B"), sequences::kSpaceKeyPress, sequences::kMouseClick,
+                       sequences::CharCode(13), sequences::MenuCommand(7), sequences::kCloseRequest})));
+  EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(parent), {}));
   EXPECT_EQ(Kinds(), std::vector<std::string>{practice::kClosed}) << "a plain window does nothing more";
 }
 

@@ -1,0 +1,86 @@
+// The chat advertiser: a post on every sixtieth tick, its message as the draw picks it.
+#include <gtest/gtest.h>
+
+#include "advertiser.h"
+#include "expected_texts.h"
+#include "practice_client.h"
+#include "protection_bench.h"
+#include "settings.h"
+
+namespace protection {
+namespace {
+
+using clientkit::ClientKit;
+using expected::kBanner;
+using expected::kPrefix;
+
+TEST_F(ProtectionTest, TheAdvertiserPostsOnEverySixtiethTick) {
+  client.SignOn("Zed");
+  client.OpenChatRoom();
+
+  Adverts(59, Choosing(6, 7));
+  EXPECT_TRUE(Transcript().empty());
+  EXPECT_EQ(list3.size(), 59u);
+  Advert(Choosing(6, 7));
+  EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "0 have been denied!"}));
+  EXPECT_TRUE(list3.empty());
+
+  list1.Append("Bad Guy");
+  Adverts(59, Choosing(6, 7));
+  EXPECT_EQ(Transcript().size(), 2u);
+  Advert(Choosing(7, 7));
+  EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "0 have been denied!", kBanner, kPrefix + "Protecting Zed"}));
+  EXPECT_TRUE(list3.empty());
+}
+
+TEST(AdvertMessages, TheSevenMessages) {
+  const Lines expected = {
+      std::string(AuthorHomePage), "$im_off? Whats That",  "Yes I can receive Ims.", "Just try and punt me!",
+      "Huh? Punters? Those are?",  "12 have been denied!", "Protecting Zed"};
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(AdvertMessage(n, 12, "Zed"), expected[n - 1]) << n;
+  EXPECT_EQ(AdvertMessage(6, 0, ""), "0 have been denied!");
+  EXPECT_EQ(AdvertMessage(7, 0, ""), "Protecting ");
+}
+
+TEST_F(ProtectionTest, TheAdvertisedMessageFollowsTheDraw) {
+  client.SignOn("Zed");
+  client.OpenChatRoom();
+  for (int n = 1; n <= 7; ++n) {
+    Adverts(60, Choosing(n, 7));
+    EXPECT_EQ(Transcript().back(), kPrefix + AdvertMessage(n, 0, "Zed")) << n;
+  }
+}
+
+TEST_F(ProtectionTest, AnUnreadableNameIsAdvertisedAsEmpty) {
+  client.OpenChatRoom();
+  Adverts(60, Choosing(7, 7));  // not signed on
+  client.SignOn("Zed");
+  client.SetFrameTitle("America Online");
+  Adverts(60, Choosing(7, 7));
+  EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "Protecting ", kBanner, kPrefix + "Protecting "}));
+}
+
+TEST_F(ProtectionTest, WithoutAChatRoomTheCounterStillEmptiesEveryMinute) {
+  Adverts(60, Choosing(1, 7));
+  EXPECT_TRUE(list3.empty());
+  Adverts(61, Choosing(1, 7));
+  EXPECT_EQ(list3.size(), 1u);
+  EXPECT_EQ(Count(practice::kChatLine), 0u);
+}
+
+TEST_F(ProtectionTest, TheAdvertiserGoesOnPastEveryFailingStep) {
+  client.SignOn("Zed");
+  client.OpenChatRoom();
+  FailingWindowSystem failing{windows};
+  failing.failScreenNameRead = true;
+  failing.failLine = kBanner;
+  ClientKit failingKit{failing};
+
+  for (int i = 0; i < 60; ++i) AdvertTick(failingKit, list3, list1, Choosing(7, 7));
+
+  EXPECT_EQ(Transcript(), Lines{kPrefix + "Protecting "});
+  EXPECT_TRUE(list3.empty());
+}
+
+}  // namespace
+}  // namespace protection

@@ -1,0 +1,37 @@
+// The fixed chat lines and their posting: byte for byte, and nowhere without a chat room.
+#include <gtest/gtest.h>
+
+#include "chat_lines.h"
+#include "expected_texts.h"
+#include "practice_client.h"
+#include "protection_bench.h"
+
+namespace protection {
+namespace {
+
+using expected::kBanner;
+using expected::kPrefix;
+
+TEST(ChatLines, TheFixedLinesHaveTheirLengths) {
+  EXPECT_EQ(BannerLine.size(), 28u);
+  EXPECT_EQ(GuardBannerLine.size(), 29u);
+  EXPECT_EQ(GuardBannerLine.back(), ' ');
+  EXPECT_EQ(StartupLine.size(), 32u);
+  EXPECT_EQ(ProtectingLine(""), kPrefix + "Protecting ");
+}
+
+TEST_F(ProtectionTest, AnnounceStartupPostsTheBannerThenTheStartupLineByteForByte) {
+  client.OpenChatRoom();
+  AnnounceStartup(kit);
+  EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "The best anti for Aol 95"}));
+}
+
+TEST_F(ProtectionTest, LinesWithoutAChatRoomGoNowhereAndTheCallerGoesOn) {
+  AnnounceStartup(kit);
+  AnnounceActivation(kit, "Zed");
+  EXPECT_TRUE(Transcript().empty());
+  EXPECT_EQ(Count(practice::kChatLine), 0u);
+}
+
+}  // namespace
+}  // namespace protection

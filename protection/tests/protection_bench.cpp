@@ -1,0 +1,96 @@
+#include "protection_bench.h"
+
+#include <stdexcept>
+
+#include "expected_texts.h"
+#include "settings.h"
+
+namespace protection {
+
+RandomDraw Choosing(int n, int k) {
+  return [=] { return (n - 0.5) / k; };
+}
+
+std::string RetortTo(const std::string& sender) { return expected::kPrefix + sender + ", Error Punt?  Whats that."; }
+
+std::string ImCaption(std::string_view sender, practice::ImCaptionForm form) {
+  return (form == practice::ImCaptionForm::Arrow ? ">Instant Message From: " : "  Instant Message From: ") +
+         std::string(sender);
+}
+
+void SteppingWindowSystem::ActAfter(std::size_t call, std::function<void()> action) {
+  calls_ = 0;
+  actAfter_ = call;
+  action_ = std::move(action);
+}
+
+HWND SteppingWindowSystem::FindWindowA(LPCSTR className, LPCSTR title) {
+  return Counted(ForwardingWindowSystem::FindWindowA(className, title));
+}
+HWND SteppingWindowSystem::GetWindow(HWND window, UINT relation) {
+  return Counted(ForwardingWindowSystem::GetWindow(window, relation));
+}
+int SteppingWindowSystem::GetWindowTextLengthA(HWND window) {
+  return Counted(ForwardingWindowSystem::GetWindowTextLengthA(window));
+}
+int SteppingWindowSystem::GetWindowTextA(HWND window, LPSTR buffer, int maxCount) {
+  return Counted(ForwardingWindowSystem::GetWindowTextA(window, buffer, maxCount));
+}
+int SteppingWindowSystem::GetClassNameA(HWND window, LPSTR buffer, int maxCount) {
+  return Counted(ForwardingWindowSystem::GetClassNameA(window, buffer, maxCount));
+}
+LRESULT SteppingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Counted(ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam));
+}
+BOOL SteppingWindowSystem::ShowWindow(HWND window, int command) {
+  return Counted(ForwardingWindowSystem::ShowWindow(window, command));
+}
+
+void SteppingWindowSystem::PumpPendingMessages() {
+  ForwardingWindowSystem::PumpPendingMessages();
+  if (insidePumps.empty()) return;
+  const std::function<void()> handler = std::move(insidePumps.front());
+  insidePumps.pop_front();
+  handler();
+}
+
+HWND FailingWindowSystem::FindWindowA(LPCSTR className, LPCSTR title) {
+  if (failScreenNameRead && title != nullptr) throw std::runtime_error("screen name unreadable");
+  return ForwardingWindowSystem::FindWindowA(className, title);
+}
+BOOL FailingWindowSystem::ShowWindow(HWND window, int command) {
+  if (failShowWindow) throw std::runtime_error("show failed");
+  return ForwardingWindowSystem::ShowWindow(window, command);
+}
+LRESULT FailingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT && !failLine.empty() && failLine == reinterpret_cast<const char*>(lParam))
+    throw std::runtime_error("line not set");
+  return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+}
+
+void ProtectionBench::Adverts(int ticks, const RandomDraw& draw) {
+  for (int i = 0; i < ticks; ++i) Advert(draw);
+}
+
+Lines ProtectionBench::Items(const forms::ListBox& list) {
+  Lines items;
+  for (int i = 0; i < list.Count(); ++i) items.push_back(list.Item(i));
+  return items;
+}
+
+std::vector<practice::ClientEvent> ProtectionBench::ActedOn() const {
+  std::vector<practice::ClientEvent> events = client.Events();
+  std::erase_if(events, [](const practice::ClientEvent& event) { return event.kind == practice::kTextPainted; });
+  return events;
+}
+
+Lines ProtectionBench::KindsFor(HWND window, const std::string& caption) const {
+  Lines kinds;
+  for (const practice::ClientEvent& event : ActedOn())
+    if (event.window == window || event.detail == caption) kinds.push_back(event.kind);
+  return kinds;
+}
+
+ProtectionTest::ProtectionTest() { forms::SetApplicationTitle(ApplicationTitle); }
+
+}  // namespace protection

@@ -1,0 +1,123 @@
+// What the protection tests share: the practice client, the program's kit over it through a
+// window system that lets a test step into a tick, and the controls that hold the features'
+// state on a hidden form; and the main window's controls for the handlers' tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "advertiser.h"
+#include "chance.h"
+#include "client_kit.h"
+#include "forms/forms.h"
+#include "practice_client.h"
+#include "punt_guard.h"
+#include "win32_window_system.h"
+
+namespace protection {
+
+using Lines = std::vector<std::string>;
+
+// A draw that makes ChooseOneOf(k) give n.
+RandomDraw Choosing(int n, int k);
+
+// The retort a draw of Choosing(1, 5) picks for an error punt from that sender.
+std::string RetortTo(const std::string& sender);
+// The caption of an IM from that sender, in either form.
+std::string ImCaption(std::string_view sender, practice::ImCaptionForm form = practice::ImCaptionForm::Arrow);
+
+// Lets a test step into a tick: handlers run inside the pumps of chat posts, one a pump, as
+// timers that come due there would; and an action runs once, right after the window-system call
+// of a chosen number, as the client opening a window at that moment of a tick would.
+class SteppingWindowSystem final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  std::deque<std::function<void()>> insidePumps;  // one a pump, in order
+
+  void ActAfter(std::size_t call, std::function<void()> action);
+  std::size_t calls() const { return calls_; }
+
+  HWND FindWindowA(LPCSTR className, LPCSTR title) override;
+  HWND GetWindow(HWND window, UINT relation) override;
+  int GetWindowTextLengthA(HWND window) override;
+  int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override;
+  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override;
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL ShowWindow(HWND window, int command) override;
+  void PumpPendingMessages() override;
+
+ private:
+  template <typename Result>
+  Result Counted(Result result) {
+    if (++calls_ == actAfter_ && action_) std::exchange(action_, nullptr)();
+    return result;
+  }
+
+  std::size_t calls_ = 0;
+  std::size_t actAfter_ = 0;
+  std::function<void()> action_;
+};
+
+// Makes chosen window-manager calls fail, to show which handlers go on past a failure.
+class FailingWindowSystem final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  bool failScreenNameRead = false;  // the frame lookup by class and title, which only the screen-name read makes
+  bool failShowWindow = false;
+  std::string failLine;  // a chat line that cannot be put into the edit field
+
+  HWND FindWindowA(LPCSTR className, LPCSTR title) override;
+  BOOL ShowWindow(HWND window, int command) override;
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The client and the program's side, fresh for each case.
+class ProtectionBench {
+ public:
+  void Guard(const RandomDraw& draw = Choosing(1, 5)) { GuardTick(kit, {list1, list2}, draw); }
+  void Advert(const RandomDraw& draw) { AdvertTick(kit, list3, list1, draw); }
+  void Adverts(int ticks, const RandomDraw& draw);
+
+  static Lines Items(const forms::ListBox& list);
+  Lines Transcript() const { return client.ChatTranscript(); }
+  // What happened to the client, leaving out its own painting of IM texts: not the program's doing.
+  std::vector<practice::ClientEvent> ActedOn() const;
+  // The kinds of what happened to one window, in order.
+  Lines KindsFor(HWND window, const std::string& caption) const;
+  std::size_t Count(std::string_view kind) const { return client.EventsOfKind(kind).size(); }
+
+  practice::PracticeClient client;
+  clientkit::Win32WindowSystem windows;
+  SteppingWindowSystem stepping{windows};
+  clientkit::ClientKit kit{stepping, {.timeout = std::chrono::seconds(5)}};
+
+  forms::Form form{{.caption = "Protection test"}};
+  forms::ListBox list1{form, {120, 360, 1695, 450}, {"Arial", 8.25}};  // the denied names
+  std::vector<std::string> list2;  // the denied names again, for the guard's duplicate test
+  std::vector<std::string> list3;  // the advertiser's minute counter
+};
+
+// The bench with the main window's buttons, label, text box, timers and menu.
+class ProtectionTest : public testing::Test, public ProtectionBench {
+ protected:
+  ProtectionTest();
+
+  forms::Button3D ssCommand1{form, {120, 120, 1140, 360}, "Activate", {}, 0x00FFFFFF};
+  forms::Label label2{form, {1200, 120, 615, 375}, "", 0x0000FF00, {}};
+  forms::TextBox text1{form, {120, 930, 855, 390}, 10, {"Arial", 9}};
+  forms::Timer timer1{form, 1, false, [] {}};
+  forms::Timer timer3{form, 100, true, [] {}};
+  forms::Menu menu{form, {{.caption = "Idle Bot", .checked = true}}};
+  forms::Menu::ItemRef idlebot = menu.Find({"Idle Bot"});
+};
+
+}  // namespace protection
