@@ -19,7 +19,7 @@
 #include "practice_client.h"
 #include "punt_guard.h"
 #include "settings.h"
-#include "testing/box_answerer.h"
+#include "box_answerer.h"
 #include "text.h"
 #include "win32_window_system.h"
 
@@ -418,11 +418,11 @@ TEST_F(ProtectionTest, SignedOffEveryActingClickOnlyShowsTheSignOnBox) {
     client.ClearEvents();
     const std::string captionBefore = ssCommand1.Caption();
     const bool guardBefore = timer1.Enabled();
-    practice::BoxAnswerer answerer;
+    kit::BoxAnswerer answerer;
 
     c.click();
 
-    const std::vector<practice::Box> boxes = answerer.Seen();
+    const std::vector<kit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_EQ(boxes[0].text, kSignOnPrompt) << c.name;
     EXPECT_EQ(boxes[0].title, "Online") << c.name;
@@ -646,9 +646,9 @@ TEST_F(ProtectionTest, StartIsRefusedOnAnEmptyListAndOtherwiseSwitchesTheWatch) 
   forms::Button3D startStop{form, {120, 120, 855, 375}, "Start", {}, 0x00FFFFFF};
   forms::Timer watch{form, 1, false, [] {}};
   {
-    practice::BoxAnswerer answerer;
+    kit::BoxAnswerer answerer;
     ToggleIgnore(list1, startStop, watch);
-    const std::vector<practice::Box> boxes = answerer.Seen();
+    const std::vector<kit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Add some names to ignore first!");
     EXPECT_EQ(boxes[0].title, ApplicationTitle);
@@ -682,7 +682,7 @@ TEST_F(ProtectionTest, ClearWhileRunningKeepsTheWatchGoingWithNothingToIgnore) {
   EXPECT_TRUE(IsWindow(im));
 
   {
-    practice::BoxAnswerer answerer;
+    kit::BoxAnswerer answerer;
     ToggleIgnore(list1, startStop, watch);
     EXPECT_EQ(answerer.Seen().size(), 1u) << "Stop is refused on the empty list";
   }
