@@ -25,6 +25,7 @@
 
 #include "guard_host.h"
 #include "harness.h"
+#include "practice_client.h"
 #include "shield_link.h"
 #include "win32_window_system.h"
 
@@ -103,7 +104,7 @@ class WindowEventLog {
   static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) noexcept {
     const bool wanted = event == EVENT_OBJECT_CREATE || event == EVENT_OBJECT_SHOW || event == EVENT_OBJECT_NAMECHANGE;
     if (wanted && object == OBJID_WINDOW && window != nullptr && log_ != nullptr)
-      log_->times_.push_back(e2e::NowMicros());
+      log_->times_.push_back(practice::PracticeClient::NowMicros());
   }
 
   static inline WindowEventLog* log_ = nullptr;
@@ -115,10 +116,10 @@ class WindowEventLog {
 class TickSpans {
  public:
   bench::TickWatch Watch() {
-    return {.before = [this] { running_.push_back(e2e::NowMicros()); },
+    return {.before = [this] { running_.push_back(practice::PracticeClient::NowMicros()); },
             .after =
                 [this] {
-                  spans_.push_back({running_.back(), e2e::NowMicros()});
+                  spans_.push_back({running_.back(), practice::PracticeClient::NowMicros()});
                   running_.pop_back();
                 }};
   }
@@ -267,9 +268,9 @@ void PrintCallToTheClient(HWND clientWindow) {
   constexpr int kCalls = 200;
   std::vector<double> ms;
   for (int i = 0; i < kCalls; ++i) {
-    const std::int64_t start = e2e::NowMicros();
+    const std::int64_t start = practice::PracticeClient::NowMicros();
     SendMessageA(clientWindow, WM_GETTEXTLENGTH, 0, 0);
-    ms.push_back(Milliseconds(e2e::NowMicros() - start));
+    ms.push_back(Milliseconds(practice::PracticeClient::NowMicros() - start));
   }
   std::printf("one call answered by the idle client (WM_GETTEXTLENGTH): %.2f ms (p50), %.2f ms (p99)\n",
               Percentile(ms, 50), Percentile(ms, 99));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "box_answerer.h"
 #include "client_kit.h"
 #include "counting_window_system.h"
 #include "message_sequences.h"
@@ -19,27 +20,12 @@ using practice::PracticeClient;
 
 namespace {
 
-// Answers message boxes without showing them, keeping what they said.
-class BoxRecorder final : public clientkit::ForwardingWindowSystem {
- public:
-  using ForwardingWindowSystem::ForwardingWindowSystem;
-  struct Box {
-    std::string text, caption;
-    UINT type;
-  };
-  std::vector<Box> boxes;
-  int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) override {
-    boxes.push_back({text, caption, type});
-    return IDOK;
-  }
-};
-
 class KitTest : public testing::Test {
  protected:
   clientkit::Win32WindowSystem win32;
-  BoxRecorder windows{win32};
+  kit::BoxAnswerer boxes;
   PracticeClient client;
-  ClientKit kit{windows};
+  ClientKit kit{win32};
 };
 
 // --- Lookups ---
@@ -51,8 +37,8 @@ TEST_F(KitTest, FindsTheFrameAndItsMdiArea) {
 
 TEST(KitWithoutClient, LookupsGiveNoWindowAndActionsDoNothing) {
   clientkit::Win32WindowSystem win32;
-  BoxRecorder windows{win32};
-  ClientKit kit{windows};
+  kit::BoxAnswerer boxes;
+  ClientKit kit{win32};
   EXPECT_EQ(kit.ClientFrame(), nullptr);
   EXPECT_EQ(kit.ClientMdiArea(), nullptr);
   EXPECT_EQ(kit.ChildWithCaption(nullptr, ""), nullptr);
@@ -74,7 +60,7 @@ TEST(KitWithoutClient, LookupsGiveNoWindowAndActionsDoNothing) {
   kit.PostChatLine("nobody hears this");
   kit.DismissClientModal();
   EXPECT_FALSE(kit.RequireSignOn());
-  ASSERT_EQ(windows.boxes.size(), 1u);
+  ASSERT_EQ(boxes.Seen().size(), 1u);
 }
 
 TEST_F(KitTest, ChildWithCaptionTakesTheTopmostPassingChildAndIgnoresCase) {
@@ -202,15 +188,17 @@ TEST_F(KitTest, KeepOnTopMakesAWindowTopmost) {
 
 TEST_F(KitTest, SignedOffMeansTheBoxAndFalse) {
   EXPECT_FALSE(kit.RequireSignOn());
-  ASSERT_EQ(windows.boxes.size(), 1u);
-  EXPECT_EQ(windows.boxes[0].text, "Please sign on before using this feature.");
-  EXPECT_EQ(windows.boxes[0].caption, "Online");
-  EXPECT_EQ(windows.boxes[0].type & (MB_ICONMASK | MB_TYPEMASK), static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+  const std::vector<kit::Box> seen = boxes.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "Please sign on before using this feature.");
+  EXPECT_EQ(seen[0].title, "Online");
+  EXPECT_EQ(seen[0].icon, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(seen[0].buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(kit.CurrentScreenName(), "");
   HWND welcome = client.SignOn("Bob");
   EXPECT_EQ(kit.WelcomeWindow(), welcome);
   EXPECT_TRUE(kit.RequireSignOn());
-  EXPECT_EQ(windows.boxes.size(), 1u);
+  EXPECT_EQ(boxes.Seen().size(), 1u);
 }
 
 TEST_F(KitTest, TheScreenNameIsCutFromTheWelcomeCaption) {
@@ -240,7 +228,7 @@ TEST_F(KitTest, AFrameWithOneBlankInItsTitleIsSignedOnButHasNoName) {
   client.SignOn("Bob");
   EXPECT_TRUE(kit.RequireSignOn());
   EXPECT_EQ(kit.CurrentScreenName(), "");
-  EXPECT_TRUE(windows.boxes.empty());
+  EXPECT_TRUE(boxes.Seen().empty());
 }
 
 // --- Chat room and chat lines ---

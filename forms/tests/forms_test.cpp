@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "box_answerer.h"
 #include "forms/forms.h"
+#include "menu_walker.h"
 #include "resource_ids.h"
 #include "ui_test_support.h"
+#include "window_tools.h"
 
 namespace forms {
 namespace {
@@ -83,9 +87,7 @@ TEST(FormFrames, ClientAreaIsTheDesignsInEveryFrame) {
 
 TEST(FormFrames, CaptionCentringAndIcon) {
   Form form(TestDesign());
-  char caption[64] = {};
-  GetWindowTextA(form.handle(), caption, sizeof caption);
-  EXPECT_STREQ(caption, "Forms Test");
+  EXPECT_EQ(kit::WindowText(form.handle()), "Forms Test");
   RECT frame{};
   GetWindowRect(form.handle(), &frame);
   EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
@@ -137,17 +139,17 @@ TEST_F(FormsTest, ListBoxKeepsItemsInTheOrderAppended) {
 TEST_F(FormsTest, ControlsArePlacedInTwipsAndBearTheirFonts) {
   ListBox list(panel, {120, 360, 1695, 450}, {"Arial", 8.25});
   Label label(panel, {1200, 120, 615, 375}, "", 0x0000FF00, {"MS Sans Serif", 13.5});
-  const RECT placed = PlacementIn(list.handle(), panel.handle());
+  const RECT placed = kit::PlacementIn(list.handle(), panel.handle());
   EXPECT_EQ(placed.left, TwipsToPixelsX(120));
   EXPECT_EQ(placed.top, TwipsToPixelsY(360));
   EXPECT_EQ(placed.right - placed.left, TwipsToPixelsX(1695));
   EXPECT_EQ(placed.bottom - placed.top, TwipsToPixelsY(450));
 
-  const LOGFONTA listFont = FontOf(list.handle());
+  const LOGFONTA listFont = kit::FontOf(list.handle());
   EXPECT_STREQ(listFont.lfFaceName, "Arial");
   EXPECT_EQ(listFont.lfHeight, -MulDiv(825, ScreenDpiX(), 7200));
   EXPECT_EQ(listFont.lfWeight, FW_NORMAL);
-  const LOGFONTA labelFont = FontOf(label.handle());
+  const LOGFONTA labelFont = kit::FontOf(label.handle());
   EXPECT_STREQ(labelFont.lfFaceName, "MS Sans Serif");
   EXPECT_EQ(labelFont.lfHeight, -MulDiv(1350, ScreenDpiX(), 7200));
   EXPECT_FALSE(labelFont.lfItalic || labelFont.lfUnderline || labelFont.lfStrikeOut);
@@ -235,9 +237,7 @@ TEST_F(FormsTest, ButtonCaptionChangesAndRepaints) {
   EXPECT_EQ(button.Caption(), "Activate");
   button.SetCaption("Deactivate");
   EXPECT_EQ(button.Caption(), "Deactivate");
-  char text[32] = {};
-  GetWindowTextA(button.handle(), text, sizeof text);
-  EXPECT_STREQ(text, "Deactivate");
+  EXPECT_EQ(kit::WindowText(button.handle()), "Deactivate");
   EXPECT_TRUE(GetUpdateRect(button.handle(), nullptr, FALSE));
 }
 
@@ -366,25 +366,26 @@ TEST_F(MenuTest, OpensAtThePointerAndRunsTheChosenItemAfterClosing) {
   Menu probing(owner, {{.caption = "Ignore Bot", .onClick = [&] { chosen.push_back("ignore"); }},
                        {.caption = "Idle Bot", .onClick = [&] {
                           chosen.push_back("idlebot");
-                          menuOpenDuringHandler = VisibleMenuWindow() != nullptr;
+                          menuOpenDuringHandler = kit::VisibleMenu(GetCurrentProcessId()) != nullptr;
                         }}});
-  auto keys = PressKeysInMenu({VK_DOWN, VK_DOWN, VK_RETURN});  // the first item, then the second
+  auto keys = kit::PressKeysInNextMenu({VK_DOWN, VK_DOWN, VK_RETURN});  // the first item, then the second
   probing.PopUp();
-  const RECT opened = keys.get();
+  const std::optional<RECT> opened = keys.get();
   EXPECT_EQ(chosen, std::vector<std::string>{"idlebot"});
   EXPECT_FALSE(menuOpenDuringHandler);
-  EXPECT_EQ(opened.left, pointer.x);
-  EXPECT_EQ(opened.top, pointer.y);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->left, pointer.x);
+  EXPECT_EQ(opened->top, pointer.y);
 }
 
 TEST_F(MenuTest, SubmenuItemsAreReachedAndEscapeChoosesNothing) {
-  auto keys = PressKeysInMenu({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});  // the last item, IMs, then Off
+  auto keys = kit::PressKeysInNextMenu({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});  // the last item, IMs, then Off
   menu.PopUp();
   keys.get();
   EXPECT_EQ(chosen, std::vector<std::string>{"off"});
 
   chosen.clear();
-  auto escape = PressKeysInMenu({VK_ESCAPE});
+  auto escape = kit::PressKeysInNextMenu({VK_ESCAPE});
   menu.PopUp();
   escape.get();
   EXPECT_TRUE(chosen.empty());
@@ -392,15 +393,18 @@ TEST_F(MenuTest, SubmenuItemsAreReachedAndEscapeChoosesNothing) {
 
 TEST(MessageBoxes, BearTheApplicationsTitleWhenTheyHaveNone) {
   SetApplicationTitle("Cobalt Doru");
-  auto answer = AnswerNextMessageBox();
+  auto answer = kit::AnswerNextBoxLater();
   EXPECT_EQ(ShowMessageBox("Add some names to ignore first!", MB_OK), IDOK);
-  const AnsweredBox box = answer.get();
-  EXPECT_EQ(box.title, "Cobalt Doru");
-  EXPECT_EQ(box.text, "Add some names to ignore first!");
+  const std::optional<kit::Box> box = answer.get();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "Cobalt Doru");
+  EXPECT_EQ(box->text, "Add some names to ignore first!");
 
-  auto titled = AnswerNextMessageBox();
+  auto titled = kit::AnswerNextBoxLater();
   EXPECT_EQ(ShowMessageBox("Please sign on before using this feature.", MB_ICONINFORMATION, "Online"), IDOK);
-  EXPECT_EQ(titled.get().title, "Online");
+  const std::optional<kit::Box> titledBox = titled.get();
+  ASSERT_TRUE(titledBox);
+  EXPECT_EQ(titledBox->title, "Online");
 }
 
 TEST_F(FormsTest, DeferredDestructionWaitsUntilNoHandlerRuns) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "forms/forms.h"
+#include "menu_walker.h"
 #include "resource_ids.h"
 #include "ui_test_support.h"
 
@@ -48,7 +49,7 @@ const ThrowingEvent kEvents[] = {
      [](Form& form, Panel3D&, const std::function<void()>& handler) {
        Menu menu(form, {{.caption = "Only", .onClick = handler}});
        for (int i = 0; i < 2; ++i) {
-         auto keys = PressKeysInMenu({VK_DOWN, VK_RETURN});
+         auto keys = kit::PressKeysInNextMenu({VK_DOWN, VK_RETURN});
          menu.PopUp();
          keys.get();
        }

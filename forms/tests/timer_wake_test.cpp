@@ -9,8 +9,9 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "harness.h"
+#include "processes.h"
 #include "ui_test_support.h"
+#include "window_tools.h"
 
 namespace forms {
 namespace {
@@ -22,13 +23,59 @@ constexpr int kLongInterval = 600000;   // ten minutes
 constexpr auto kTimeForEvents = 300ms;  // an event arrives within about a millisecond
 constexpr std::size_t kBurstIms = 10;
 
+constexpr char kImCaptionStart[] = ">Instant Message From: ";
+
+// The practice client in script mode, a program of its own: it takes its commands on its
+// standard input, and the test sees what they did in its windows.
+class OtherProgram {
+ public:
+  OtherProgram() {
+    frame_ = kit::AwaitWindow([this] {
+      for (const HWND window : kit::TopLevelWindows(process_.id())) {
+        if (kit::IsOfClass(window, "AOL Frame25")) return window;
+      }
+      return HWND{};
+    });
+  }
+  ~OtherProgram() {
+    Send("quit");
+    process_.CloseInput();
+    process_.WaitForExit(kit::kPatience);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  HWND frame() const { return frame_; }
+  void Send(const std::string& commandLine) { process_.Write(commandLine + '\n'); }
+  // Opens a chat room of that name; true once its window is made.
+  bool OpenRoom(const std::string& name) {
+    Send("room open " + name);
+    return kit::WaitUntil([&] { return FindWindowExA(Area(), nullptr, nullptr, name.c_str()) != nullptr; });
+  }
+  std::size_t OpenIms() const {
+    std::size_t count = 0;
+    for (HWND child = GetWindow(Area(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (kit::WindowText(child).starts_with(kImCaptionStart)) ++count;
+    }
+    return count;
+  }
+
+ private:
+  HWND Area() const { return FindWindowExA(frame_, nullptr, "MDIClient", nullptr); }
+
+  kit::Process process_{kit::CommandLineOf(kit::PracticeClientExe(), "--script -"), {.input = true}};
+  HWND frame_ = nullptr;
+};
+
 class WakeTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_NE(client.frame(), nullptr) << "the practice client did not start"; }
+
   // A new window of the other program, made by the time this returns.
-  void OtherProgramOpensAWindow() { client.Do("room open Room" + std::to_string(++rooms_)); }
+  void OtherProgramOpensAWindow() { ASSERT_TRUE(client.OpenRoom("Room" + std::to_string(++rooms_))); }
 
   Form form{{"Wake Test", FrameStyle::FixedSingle, 1500, 1500, false, Placement::PlatformDefault, 0}};
-  e2e::ScriptedClient client;
+  OtherProgram client;
 
  private:
   int rooms_ = 0;
@@ -110,7 +157,7 @@ TEST_F(WakeTest, AWakeUpNeverRunsInsideATicksCallToAnotherProgram) {
   });
   timer.SetWakeOnWindowEvents(true);
   client.Send("burst " + std::to_string(kBurstIms) + " 1 0 hello");  // one IM after another
-  ASSERT_TRUE(PumpUntil([&] { return client.EventsOfKind("im-opened").size() == kBurstIms; }));
+  ASSERT_TRUE(PumpUntil([&] { return client.OpenIms() == kBurstIms; }));
   PumpFor(kTimeForEvents);
   EXPECT_GE(ticks, 1);
   EXPECT_EQ(deepest, 1);

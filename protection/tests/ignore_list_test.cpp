@@ -7,7 +7,7 @@
 #include "practice_client.h"
 #include "protection_bench.h"
 #include "settings.h"
-#include "testing/box_answerer.h"
+#include "box_answerer.h"
 
 namespace protection {
 namespace {
@@ -83,9 +83,9 @@ TEST_F(ProtectionTest, StartIsRefusedOnAnEmptyListAndOtherwiseSwitchesTheWatch) 
   forms::Button3D startStop{form, {120, 120, 855, 375}, "Start", {}, 0x00FFFFFF};
   forms::Timer watch{form, 1, false, [] {}};
   {
-    practice::BoxAnswerer answerer;
+    kit::BoxAnswerer answerer;
     ToggleIgnore(list1, startStop, watch);
-    const std::vector<practice::Box> boxes = answerer.Seen();
+    const std::vector<kit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Add some names to ignore first!");
     EXPECT_EQ(boxes[0].title, ApplicationTitle);
@@ -119,7 +119,7 @@ TEST_F(ProtectionTest, ClearWhileRunningKeepsTheWatchGoingWithNothingToIgnore) {
   EXPECT_TRUE(IsWindow(im));
 
   {
-    practice::BoxAnswerer answerer;
+    kit::BoxAnswerer answerer;
     ToggleIgnore(list1, startStop, watch);
     EXPECT_EQ(answerer.Seen().size(), 1u) << "Stop is refused on the empty list";
   }

@@ -10,7 +10,7 @@
 #include "main_window_handlers.h"
 #include "practice_client.h"
 #include "protection_bench.h"
-#include "testing/box_answerer.h"
+#include "box_answerer.h"
 
 namespace protection {
 namespace {
@@ -122,11 +122,11 @@ TEST_F(ProtectionTest, SignedOffEveryActingClickOnlyShowsTheSignOnBox) {
     client.ClearEvents();
     const std::string captionBefore = ssCommand1.Caption();
     const bool guardBefore = timer1.Enabled();
-    practice::BoxAnswerer answerer;
+    kit::BoxAnswerer answerer;
 
     c.click();
 
-    const std::vector<practice::Box> boxes = answerer.Seen();
+    const std::vector<kit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_EQ(boxes[0].text, kSignOnPrompt) << c.name;
     EXPECT_EQ(boxes[0].title, "Online") << c.name;

@@ -7,13 +7,17 @@
 #include <functional>
 #include <future>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "box_answerer.h"
+#include "menu_walker.h"
 #include "practice_client.h"
 #include "settings.h"
 #include "shell_fixture.h"
+#include "window_tools.h"
 
 namespace shell {
 namespace {
@@ -79,7 +83,7 @@ class MannersTest : public ShellTest {
   // Starts the program as far as the main window, with the notice answered.
   void StartToTheMainWindow() {
     program.StartUpSequence();
-    auto answered = AnswerNextMessageBox();
+    auto answered = kit::AnswerNextBoxLater();
     SendMessageA(program.form4()->form.handle(), WM_CLOSE, 0, 0);
     answered.get();
   }
@@ -113,9 +117,11 @@ TEST_F(MannersTest, ClosingTheSplashGoesOnAsItsClickDoesAndOnceOnly) {
     Program started{kit, cancelled};
     started.StartUpSequence();
     const HWND splash = started.form4()->form.handle();
-    auto answered = AnswerNextMessageBox();
+    auto answered = kit::AnswerNextBoxLater();
     c.close(splash);
-    EXPECT_EQ(answered.get().text, SplashNotice());
+    const std::optional<kit::Box> notice = answered.get();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text, SplashNotice());
     EXPECT_TRUE(started.form1().form.Visible());
     EXPECT_FALSE(IsWindowVisible(splash));
 
@@ -150,13 +156,15 @@ TEST_F(MannersTest, ABoxDisablesEveryOtherWindowStaysOnTopAndGivesTheActivationB
     bool mainEnabled = true;
     bool ignoreEnabled = true;
     bool boxTopmost = false;
-    auto answered = AnswerNextMessageBox([&] {
+    auto answered = kit::AnswerNextBoxLater({.whileShown = [&](const kit::Box& shown) {
       mainEnabled = Enabled(main);
       ignoreEnabled = Enabled(ignore.form.handle());
-      boxTopmost = Topmost(FindWindowA("#32770", nullptr));
-    });
+      boxTopmost = Topmost(shown.window);
+    }});
     c.raise();
-    EXPECT_EQ(answered.get().text, c.box);
+    const std::optional<kit::Box> box = answered.get();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, c.box);
     EXPECT_FALSE(mainEnabled);
     EXPECT_FALSE(ignoreEnabled);
     EXPECT_TRUE(boxTopmost) << "above the program's topmost windows";
@@ -182,17 +190,14 @@ TEST_F(MannersTest, TheSplashNoticeHasOneOkAndNoIconAndTheWindowsStandCentred) {
   std::vector<std::string> buttons;
   int icons = 0;
   bool mainEnabled = true;
-  auto answered = AnswerNextMessageBox([&] {
-    const HWND box = FindWindowA("#32770", nullptr);
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-      char className[32] = {};
-      GetClassNameA(child, className, sizeof className);
-      if (lstrcmpiA(className, "Button") == 0) buttons.push_back(WindowTextOf(child));
-      if (lstrcmpiA(className, "Static") == 0 && IsWindowVisible(child) && SendMessageA(child, STM_GETICON, 0, 0) != 0)
+  auto answered = kit::AnswerNextBoxLater({.whileShown = [&](const kit::Box& shown) {
+    for (HWND child = GetWindow(shown.window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (kit::IsOfClass(child, "Button")) buttons.push_back(kit::WindowText(child));
+      if (kit::IsOfClass(child, "Static") && IsWindowVisible(child) && SendMessageA(child, STM_GETICON, 0, 0) != 0)
         ++icons;
     }
     mainEnabled = Enabled(main);
-  });
+  }});
   SendMessageA(program.form4()->image1.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
   SendMessageA(program.form4()->image1.handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
   answered.get();
@@ -212,11 +217,11 @@ TEST_F(MannersTest, TabAndShiftTabGoRoundTheMainWindowAndEnterOrSpacePressAButto
                         main.ssCommand3.handle()};
   for (HWND expected : {order[1], order[2], order[3], order[0]}) {
     PressKeys(main.form.handle(), {VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << WindowTextOf(expected);
+    EXPECT_EQ(GetFocus(), expected) << kit::WindowText(expected);
   }
   for (HWND expected : {order[3], order[2], order[1], order[0]}) {
     PressKeys(main.form.handle(), {VK_SHIFT, VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << WindowTextOf(expected);
+    EXPECT_EQ(GetFocus(), expected) << kit::WindowText(expected);
   }
 
   client.SignOn("Bob");
@@ -238,7 +243,7 @@ TEST_F(MannersTest, TheIgnoreWindowOpensInItsTextBoxTakesEnterThereAndKeepsItsFo
   for (HWND expected : {ignore.list1.handle(), ignore.ssCommand1.handle(), ignore.ssCommand2.handle(),
                         ignore.text1.handle(), ignore.list1.handle(), ignore.ssCommand1.handle()}) {
     PressKeys(ignore.form.handle(), {VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << WindowTextOf(expected);
+    EXPECT_EQ(GetFocus(), expected) << kit::WindowText(expected);
   }
   PressKeys(ignore.form.handle(), {VK_RETURN});
   EXPECT_EQ(ignore.ssCommand1.Caption(), "Stop");
@@ -278,7 +283,7 @@ TEST_F(MannersTest, FocusRectanglesFollowTheSystemsRule) {
     std::atomic<bool> cancelled{false};
     Program started{kit, cancelled};
     started.StartUpSequence();
-    auto answered = AnswerNextMessageBox();
+    auto answered = kit::AnswerNextBoxLater();
     SendMessageA(started.form4()->form.handle(), WM_CLOSE, 0, 0);
     answered.get();
     const HWND button = started.form1().ssCommand1.handle();
@@ -308,13 +313,14 @@ TEST_F(MannersTest, TheMenuClosesOnAClickOutsideAndOpensAgainOnTheNextClick) {
   SetCursorPos(100, 100);  // where the menu opens
   std::atomic<bool> closed{false};
   auto clickOutside = std::async(std::launch::async, [&closed] {
-    if (AwaitWindow([] { return VisibleMenuWindow(); }) == nullptr) return false;
+    if (kit::AwaitWindow([] { return kit::VisibleMenu(GetCurrentProcessId()); }) == nullptr) return false;
     std::this_thread::sleep_for(100ms);
     // Far below and to the right of the menu, where none of the program's windows stands.
     ClickScreenAt({GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5});
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (!closed && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
-    if (!closed) PostMessageA(VisibleMenuWindow(), WM_KEYDOWN, VK_ESCAPE, 0);  // so that the test goes on
+    if (!closed)
+      PostMessageA(kit::VisibleMenu(GetCurrentProcessId()), WM_KEYDOWN, VK_ESCAPE, 0);  // so that the test goes on
     return closed.load();
   });
   SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
@@ -322,10 +328,11 @@ TEST_F(MannersTest, TheMenuClosesOnAClickOutsideAndOpensAgainOnTheNextClick) {
   EXPECT_TRUE(clickOutside.get()) << "the click outside closed the menu";
   PumpFor(300ms);  // the button's release, which the closed menu left, goes by as a person's would
 
-  auto escape = PressKeysInMenu({VK_ESCAPE});
+  auto escape = kit::PressKeysInNextMenu({VK_ESCAPE});
   SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
-  const RECT opened = escape.get();
-  EXPECT_NE(opened.right, opened.left) << "the menu opened again";
+  const std::optional<RECT> opened = escape.get();
+  ASSERT_TRUE(opened) << "the menu opened again";
+  EXPECT_NE(opened->right, opened->left) << "the menu opened again";
 }
 
 TEST_F(MannersTest, TheLabelAboveTheDeniedListLeavesTheListsBorderToTheList) {
@@ -363,9 +370,7 @@ int refusedAt = 0;
 
 LRESULT CALLBACK RefuseOneWindow(int code, WPARAM wParam, LPARAM lParam) noexcept {
   if (code == HCBT_CREATEWND) {
-    char className[64] = {};
-    GetClassNameA(reinterpret_cast<HWND>(wParam), className, sizeof className);
-    if (lstrcmpiA(refusedClass.c_str(), className) == 0 && --refusedAt == 0) return 1;
+    if (kit::IsOfClass(reinterpret_cast<HWND>(wParam), refusedClass) && --refusedAt == 0) return 1;
   }
   return CallNextHookEx(refusingHook, code, wParam, lParam);
 }
@@ -387,13 +392,14 @@ TEST_F(MannersTest, AWindowThatCannotBeMadeEndsTheStartWithABoxNamingIt) {
     refusedClass = c.className;
     refusedAt = c.nth;
     refusingHook = SetWindowsHookExA(WH_CBT, RefuseOneWindow, nullptr, GetCurrentThreadId());
-    auto answered = AnswerNextMessageBox();
+    auto answered = kit::AnswerNextBoxLater();
     std::atomic<bool> cancelled{false};
     EXPECT_EQ(RunProgram(kit, cancelled), 1);
     UnhookWindowsHookEx(refusingHook);
-    const AnsweredBox box = answered.get();
-    EXPECT_EQ(box.title, std::string(protection::ApplicationTitle));
-    EXPECT_EQ(box.text, std::string(protection::ApplicationTitle) + " cannot start: " + c.named + ".");
+    const std::optional<kit::Box> box = answered.get();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, std::string(protection::ApplicationTitle));
+    EXPECT_EQ(box->text, std::string(protection::ApplicationTitle) + " cannot start: " + c.named + ".");
   }
 }
 

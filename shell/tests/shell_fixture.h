@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client_kit.h"
+#include "menu_walker.h"
 #include "program.h"
 #include "program_window_system.h"
 #include "ui_test_support.h"
@@ -24,7 +25,7 @@ class ShellTest : public testing::Test {
   // Clicks "Other" and walks the menu that opens with keys from another thread, as a person would;
   // returns once the click's handler, and so the chosen item's, has run.
   void ChooseFromImMenu(std::vector<WPARAM> keys) {
-    auto walker = forms::testing::PressKeysInMenu(std::move(keys));
+    auto walker = kit::PressKeysInNextMenu(std::move(keys));
     SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
     walker.get();
   }

@@ -10,52 +10,35 @@
 #include <thread>
 #include <vector>
 
+#include "expected_texts.h"
 #include "harness.h"
+#include "practice_client.h"
+#include "test_settings.h"
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
 using e2e::CobaltDoru;
 using e2e::EventLine;
 using e2e::ScriptedClient;
+using expected::IsRetortTo;
+using expected::kBanner;
+using expected::kGuardBanner;
+using expected::kNotice;
+using expected::kPrefix;
+using expected::kStartupLine;
+using expected::PuntKind;
 
 namespace {
 
-const std::string kPrefix = "\x8B\x9B\x97\xF7^v\xB4)";
-const std::string kBanner = kPrefix + "Cobalt Doru by ZeNiK";
-const std::string kGuardBanner = kBanner + " ";
-const std::string kStartupLine = kPrefix + "The best anti for Aol 95";
-const std::string kApplicationTitle = E2E_APPLICATION_TITLE;
-const std::string kSiteSignatureShown = E2E_SITE_SIGNATURE_SHOWN;
-const std::string kNotice =
-    "Sup this anti is made for aol 95 only if you use it for aol 30 it will work but the error punt will kill "
-    "you.  So i suggest you use aol 95.  dont forget my www at "s +
-    E2E_AUTHOR_HOME_PAGE + ".  See ya there, oh and by the way there is no need to turn ur ims off ever again.";
+const std::string kApplicationTitle(kit::settings::kApplicationTitle);
+const std::string kSiteSignature(kit::settings::kSiteSignature);
 
 // Long enough for a hundred guard ticks: what has not happened by then is not going to.
 constexpr auto kQuietSpell = 500ms;
 // The first advertisement comes on the 60th tick of a one-second timer.
 constexpr auto kAdvertPatience = 100s;
 
-enum class PuntKind { Signature, Error };
-
-std::vector<std::string> Retorts(PuntKind kind) {
-  if (kind == PuntKind::Signature) {
-    return {", " + kSiteSignatureShown + "?  Is that ur WWW.", ", " + kSiteSignatureShown + "; Nice site!",
-            ", " + kSiteSignatureShown + ", Thanx for the link.", ", Your punter is lame.",
-            ", So thats a 2.5 punt!  Thats weak."};
-  }
-  return {", Error Punt?  Whats that.", ", You're Im was blank!", ", My Grandmother made that Error Punt.",
-          ", Your punter is lame.", ", So thats an error punt!  Thats weak."};
-}
-
 std::string ImCaption(const std::string& sender) { return ">Instant Message From: " + sender; }
-
-bool IsRetortTo(const std::string& line, const std::string& sender, PuntKind kind) {
-  for (const std::string& retort : Retorts(kind)) {
-    if (line == kPrefix + sender + retort) return true;
-  }
-  return false;
-}
 
 class Product : public testing::Test {
  protected:
@@ -82,7 +65,7 @@ class Product : public testing::Test {
     const std::size_t before = client.ChatLines().size();
     program->ClickButton("Activate");
     ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+    ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
   }
 
   std::vector<std::string> ChatLinesFrom(std::size_t first) const {
@@ -125,7 +108,7 @@ TEST_F(Product, StartupLinesComeBeforeTheSplashAndTheMainWindowAfterTheNotice) {
   SignOnInRoom();
   program.emplace();
   const HWND splash = program->WaitForSplash();
-  const std::int64_t splashSeen = e2e::NowMicros();
+  const std::int64_t splashSeen = practice::PracticeClient::NowMicros();
   ASSERT_NE(splash, nullptr);
 
   ASSERT_TRUE(client.WaitForEvents("chat-line", 2));
@@ -136,24 +119,24 @@ TEST_F(Product, StartupLinesComeBeforeTheSplashAndTheMainWindowAfterTheNotice) {
   QuietSpell();
   EXPECT_EQ(program->MainWindow(), nullptr) << "the main window stays hidden while the splash is up";
 
-  const std::optional<e2e::MessageBoxSeen> notice = program->PassSplash();
+  const std::optional<kit::Box> notice = program->PassSplash();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text, kNotice);
   EXPECT_EQ(notice->title, kApplicationTitle);
   const HWND main = program->MainWindow();
   ASSERT_NE(main, nullptr);
-  EXPECT_FALSE(e2e::IsShown(splash));
+  EXPECT_FALSE(kit::IsShown(splash));
   EXPECT_TRUE(GetWindowLongPtrA(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_EQ(program->GuardButtonCaption(), "Activate");
   EXPECT_TRUE(program->DeniedNames().empty());
-  EXPECT_TRUE(e2e::WaitUntil([&] { return program->DeniedCount() == "0"; }));
+  EXPECT_TRUE(kit::WaitUntil([&] { return program->DeniedCount() == "0"; }));
   EXPECT_EQ(client.ChatLines().size(), 2u);
 }
 
 TEST(StartupWithoutClient, TheSplashAndTheMainWindowComeAllTheSame) {
   CobaltDoru program;
   ASSERT_NE(program.WaitForSplash(), nullptr);
-  const std::optional<e2e::MessageBoxSeen> notice = program.PassSplash();
+  const std::optional<kit::Box> notice = program.PassSplash();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text, kNotice);
   EXPECT_NE(program.MainWindow(), nullptr);
@@ -168,7 +151,7 @@ TEST_F(Product, ActivationAnnouncesTheMemberAndDeactivationIsSilent) {
   EXPECT_EQ(ChatLinesFrom(startup), (std::vector{kGuardBanner, kPrefix + "Protecting Bob"}));
 
   program->ClickButton("Deactivate");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
   client.Do("example spaced Punter");
   QuietSpell();
   EXPECT_TRUE(client.EventsOfKind("text-destroyed").empty()) << "an inactive guard leaves punts alone";
@@ -198,7 +181,7 @@ TEST_F(Product, PuntsAreKilledMinimisedDeniedAndAnswered) {
       {"example spaced Alpha", "Alpha", ImCaption("Alpha"), PuntKind::Error},
       {"example chr13 Beta", "Beta", ImCaption("Beta"), PuntKind::Error},
       {"example signature Gamma", "Gamma", ImCaption("Gamma"), PuntKind::Signature},
-      {"im Delta visit " E2E_SITE_SIGNATURE " today", "Delta", ImCaption("Delta"), PuntKind::Signature},
+      {"im Delta visit " + kSiteSignature + " today", "Delta", ImCaption("Delta"), PuntKind::Signature},
   };
   StartSignedOnInRoom();
   ASSERT_NO_FATAL_FAILURE(Activate());
@@ -221,7 +204,7 @@ TEST_F(Product, PuntsAreKilledMinimisedDeniedAndAnswered) {
     denied.push_back(punt.sender);
     EXPECT_EQ(program->DeniedNames(), denied);
     const std::string count = std::to_string(denied.size());
-    EXPECT_TRUE(e2e::WaitUntil([&] { return program->DeniedCount() == count; })) << program->DeniedCount();
+    EXPECT_TRUE(kit::WaitUntil([&] { return program->DeniedCount() == count; })) << program->DeniedCount();
   }
 }
 
@@ -278,7 +261,7 @@ TEST_F(Product, EveryActionAsksForSignOnWhileSignedOff) {
   const std::vector<std::vector<std::string>> menuItems = {{"Ignore Bot"},    {"Idle Bot"},  {"Upchat", "On"},
                                                            {"Upchat", "Off"}, {"IMs", "On"}, {"IMs", "Off"}};
   const auto expectSignOnBox = [&](const std::string& what) {
-    const std::optional<e2e::MessageBoxSeen> box = e2e::AnswerMessageBox(program->processId());
+    const std::optional<kit::Box> box = kit::AnswerNextBox({.processId = program->processId()});
     ASSERT_TRUE(box) << what;
     EXPECT_EQ(box->title, "Online") << what;
     EXPECT_EQ(box->text, "Please sign on before using this feature.") << what;
@@ -304,7 +287,7 @@ TEST_F(Product, AnActiveGuardCannotBeStoppedWhileSignedOffAndKeepsGuarding) {
   ASSERT_NO_FATAL_FAILURE(Activate());
   client.Do("signoff");
   program->ClickButton("Deactivate");
-  const std::optional<e2e::MessageBoxSeen> box = e2e::AnswerMessageBox(program->processId());
+  const std::optional<kit::Box> box = kit::AnswerNextBox({.processId = program->processId()});
   ASSERT_TRUE(box);
   EXPECT_EQ(box->title, "Online");
   EXPECT_EQ(program->GuardButtonCaption(), "Deactivate");
@@ -348,9 +331,8 @@ TEST_F(Product, TheAdvertisementComesAfterAMinuteWithTheBannerFirst) {
   const std::vector<EventLine> lines = client.EventsOfKind("chat-line");
   EXPECT_GT(lines[2].micros - startupAt, 50'000'000) << "nothing goes out before the 60th tick";
   EXPECT_EQ(lines[2].detail, kBanner);
-  const std::vector<std::string> messages = {
-      E2E_AUTHOR_HOME_PAGE,       "$im_off? Whats That", "Yes I can receive Ims.", "Just try and punt me!",
-      "Huh? Punters? Those are?", "0 have been denied!", "Protecting Bob"};
+  std::vector<std::string> messages = expected::kFixedAdvertisements;
+  messages.insert(messages.end(), {"0 have been denied!", "Protecting Bob"});
   EXPECT_TRUE(std::ranges::any_of(messages, [&](const std::string& m) { return lines[3].detail == kPrefix + m; }))
       << lines[3].detail;
 }
@@ -362,8 +344,8 @@ TEST_F(Product, TheIdleBotAnswersThePromptAndStrayModalsButNotTransfersOrFavorit
   const HWND stray = Opened("modal Download Now?");
   const HWND prompt = Opened("idle-prompt");
   ASSERT_TRUE(stray && prompt);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(stray); })) << "a stray modal is dismissed";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(prompt); })) << "the idle prompt is answered";
+  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindow(stray); })) << "a stray modal is dismissed";
+  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindow(prompt); })) << "the idle prompt is answered";
 
   const HWND transfer = Opened("file-transfer");
   const HWND favorites = Opened("favorites");
@@ -375,7 +357,7 @@ TEST_F(Product, TheIdleBotAnswersThePromptAndStrayModalsButNotTransfersOrFavorit
   QuietSpell();
   EXPECT_TRUE(IsWindow(ignored)) << "the idle bot is off";
   ASSERT_TRUE(program->ChooseImMenuItem({"Idle Bot"}));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(ignored); })) << "the idle bot is on again";
+  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindow(ignored); })) << "the idle bot is on again";
 }
 
 // --- Ignore list ---
@@ -388,7 +370,7 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   EXPECT_TRUE(GetWindowLongPtrA(ignore, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
   e2e::Click(program->Control(ignore, "Start"));
-  const std::optional<e2e::MessageBoxSeen> refusal = e2e::AnswerMessageBox(program->processId());
+  const std::optional<kit::Box> refusal = kit::AnswerNextBox({.processId = program->processId()});
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->text, "Add some names to ignore first!");
   EXPECT_EQ(refusal->title, kApplicationTitle);
@@ -398,7 +380,7 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   const std::vector<std::string> names = {"PEST", "Pal ", "ABCDEFGHIJ"};
   ASSERT_EQ(program->IgnoreNames(), names) << "names as typed, ten characters at most";
   e2e::Click(program->Control(ignore, "Start"));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
+  ASSERT_TRUE(kit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
 
   client.Do("im Pest hello");
   EXPECT_TRUE(
@@ -413,13 +395,13 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   EXPECT_EQ(program->IgnoreNames(), names) << "the same window, its list kept";
 
   e2e::Click(program->Control(ignore, "Clear"));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->IgnoreNames().empty(); }));
+  ASSERT_TRUE(kit::WaitUntil([&] { return program->IgnoreNames().empty(); }));
   EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "clearing leaves the watch running";
   client.Do("im PEST hello again");
   QuietSpell();
   EXPECT_EQ(client.EventsOfKind("closed").size(), 1u);
   e2e::Click(program->Control(ignore, "Stop"));
-  ASSERT_TRUE(e2e::AnswerMessageBox(program->processId()));
+  ASSERT_TRUE(kit::AnswerNextBox({.processId = program->processId()}));
   EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "an emptied list cannot be stopped";
 }
 
@@ -439,11 +421,11 @@ TEST_F(Product, TheImSwitchSendsTheServiceCommandAndConfirmsTheNotice) {
     ASSERT_TRUE(program->ChooseImMenuItem({"IMs", item}));
     ASSERT_TRUE(client.WaitForEvents("im-sent", round));
     EXPECT_EQ(client.EventsOfKind("im-sent").back().detail, recipient + "\tThis anti kicks ass!"s);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return CountOf("closed", "Send Instant Message") == round; }))
+    EXPECT_TRUE(kit::WaitUntil([&] { return CountOf("closed", "Send Instant Message") == round; }))
         << "the send window is closed";
-    ASSERT_TRUE(e2e::WaitUntil([&] { return client.EventsOfKind("pressed").size() > presses; }));
+    ASSERT_TRUE(kit::WaitUntil([&] { return client.EventsOfKind("pressed").size() > presses; }));
     EXPECT_EQ(client.EventsOfKind("pressed").back().detail, "OK") << "the notice is confirmed";
-    EXPECT_TRUE(e2e::WaitUntil([&] { return FindWindowA("#32770", "America Online") == nullptr; }));
+    EXPECT_TRUE(kit::WaitUntil([&] { return FindWindowA("#32770", "America Online") == nullptr; }));
   }
 }
 
@@ -474,11 +456,11 @@ TEST_F(Product, UpchatHidesTheFileTransferAndShowsItAgain) {
   const std::size_t focusBefore = client.EventsOfKind("focus").size();
   ASSERT_TRUE(program->ChooseImMenuItem({"Upchat", "On"}));
   EXPECT_TRUE(client.WaitForEvents("focus", focusBefore + 1)) << "the keyboard focus goes to the client's frame";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(transfer); }));
+  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindowVisible(transfer); }));
   EXPECT_EQ(kindsOfTransfer(), (std::vector<std::string>{"minimised", "hidden"}));
 
   ASSERT_TRUE(program->ChooseImMenuItem({"Upchat", "Off"}));
-  EXPECT_TRUE(e2e::WaitUntil([&] { return IsWindowVisible(transfer) && !IsIconic(transfer); }));
+  EXPECT_TRUE(kit::WaitUntil([&] { return IsWindowVisible(transfer) && !IsIconic(transfer); }));
   EXPECT_TRUE(IsWindow(transfer));
 }
 

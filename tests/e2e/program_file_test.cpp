@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<char> FileBytes(const std::string& path) {
-  std::ifstream file(e2e::WindowsPath(path), std::ios::binary);
+  std::ifstream file(kit::WindowsPath(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -38,7 +38,7 @@ std::string HeaderProcessor(const std::vector<char>& exe) {
 }
 
 std::string ManifestOf(const std::string& path) {
-  HMODULE exe = LoadLibraryExA(e2e::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE exe = LoadLibraryExA(kit::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (exe == nullptr) return {};
   std::string manifest;
   if (HRSRC found = FindResourceA(exe, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST)) {
@@ -50,7 +50,7 @@ std::string ManifestOf(const std::string& path) {
 }
 
 TEST(ProgramFile, ItsManifestNamesTheProcessorOfItsHeader) {
-  const std::string exe = e2e::ProgramExe();
+  const std::string exe = kit::ProgramExe();
   const std::string processor = HeaderProcessor(FileBytes(exe));
   ASSERT_TRUE(processor == "x86" || processor == "amd64") << exe << ": " << processor;
   const std::string manifest = ManifestOf(exe);

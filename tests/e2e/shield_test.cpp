@@ -13,17 +13,18 @@
 #include <string_view>
 #include <thread>
 
+#include "expected_texts.h"
 #include "harness.h"
 
 using namespace std::chrono_literals;
 using e2e::CobaltDoru;
 using e2e::EventLine;
 using e2e::ScriptedClient;
+using expected::kGuardBanner;
+using expected::kPrefix;
 
 namespace {
 
-const std::string kPrefix = "\x8B\x9B\x97\xF7^v\xB4)";
-const std::string kGuardBanner = kPrefix + "Cobalt Doru by ZeNiK ";
 constexpr char kShieldFile[] = "cobalt_doru_shield.dll";
 // Long enough for a hundred guard ticks and a dozen of the shield's own checks.
 constexpr auto kQuietSpell = 700ms;
@@ -59,7 +60,7 @@ class LoneExe {
     folder_ = std::string(temp) + "cobalt_doru_alone_" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(folder_.c_str(), nullptr);
     exe_ = folder_ + "\\cobalt_doru.exe";
-    CopyFileA(e2e::WindowsPath(e2e::ProgramExe()).c_str(), exe_.c_str(), FALSE);
+    CopyFileA(kit::WindowsPath(kit::ProgramExe()).c_str(), exe_.c_str(), FALSE);
     if (shieldContent) {
       HANDLE file = CreateFileA(Shield().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       DWORD written = 0;
@@ -91,7 +92,7 @@ class Shield : public testing::Test {
     client.Do("room open");
   }
 
-  void StartAndActivate(const std::string& exe = e2e::ProgramExe()) {
+  void StartAndActivate(const std::string& exe = kit::ProgramExe()) {
     program.emplace(exe);
     ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
     ASSERT_NO_FATAL_FAILURE(Activate());
@@ -102,12 +103,12 @@ class Shield : public testing::Test {
     const std::size_t before = client.ChatLines().size();
     program->ClickButton("Activate");
     ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+    ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
     std::this_thread::sleep_for(kHookSettles);
   }
 
   std::optional<EventLine> WaitFor(std::string_view kind, const std::string& caption,
-                                   e2e::Milliseconds timeout = e2e::kPatience) const {
+                                   kit::Milliseconds timeout = kit::kPatience) const {
     return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; }, timeout);
   }
   std::size_t CountOf(std::string_view kind, const std::string& caption) const {
@@ -201,7 +202,7 @@ TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
   ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Held"));
   program->ClickButton("Deactivate");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
   RestoreHeldIm();
   EXPECT_TRUE(WaitFor("text-painted", ImCaption("Held"))) << "released on Deactivate";
 
@@ -239,7 +240,7 @@ TEST_F(Shield, WithTheShieldMissingOrUnloadableTheGuardWorksAsBefore) {
     ASSERT_NO_FATAL_FAILURE(ExpectHandled(sender, ImCaption(sender), linesBefore));
     EXPECT_NE(ShieldLoadedIn(client.processId()), std::optional<bool>(true));
     program.reset();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return FindWindowA(nullptr, CobaltDoru::kMainCaption) == nullptr; }));
+    ASSERT_TRUE(kit::WaitUntil([&] { return FindWindowA(nullptr, CobaltDoru::kMainCaption) == nullptr; }));
   }
 }
 

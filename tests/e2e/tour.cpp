@@ -73,8 +73,8 @@ bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
   if (menu == nullptr) return Fail("no IM menu");
   LetPaint();
   Screenshot("im-menu", PlaceAround(main, menu));
-  e2e::PostKey(menu, VK_ESCAPE);
-  if (!e2e::WaitUntil([&] { return !IsWindowVisible(menu); })) return Fail("the IM menu stayed open");
+  kit::PostKey(menu, VK_ESCAPE);
+  if (!kit::WaitUntil([&] { return !IsWindowVisible(menu); })) return Fail("the IM menu stayed open");
 
   if (!program.ChooseImMenuItem({"Ignore Bot"})) return Fail("no Ignore Bot in the IM menu");
   const HWND ignore = e2e::WaitForTopLevel(program.processId(), "", e2e::CobaltDoru::kIgnoreCaption);
@@ -82,7 +82,7 @@ bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
   LetPaint();
   Screenshot("ignore-window", PlaceOf(ignore));
   PostMessageA(ignore, WM_CLOSE, 0, 0);
-  if (!e2e::WaitUntil([&] { return program.IgnoreWindow() == nullptr; })) return Fail("the IM Ignore window stayed");
+  if (!kit::WaitUntil([&] { return program.IgnoreWindow() == nullptr; })) return Fail("the IM Ignore window stayed");
   return true;
 }
 
@@ -121,7 +121,7 @@ bool Tour() {
   // Below the chat room, so that the transcript stays in sight.
   SetWindowPos(reinterpret_cast<HWND>(opened.back().window), nullptr, 300, 380, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  e2e::WaitUntil([&] { return program.DeniedCount() == "3"; });
+  kit::WaitUntil([&] { return program.DeniedCount() == "3"; });
   LetPaint();
 
   Screenshot("tour-program", PlaceOf(main));

@@ -27,7 +27,7 @@ class ClientFaults : public RobustnessTest {
   // With no client, a click on Manual shows the sign-on box at once.
   void ExpectAClickAnswered() {
     program->ClickButton("Manual");
-    const std::optional<e2e::MessageBoxSeen> box = e2e::AnswerMessageBox(program->processId());
+    const std::optional<kit::Box> box = kit::AnswerNextBox({.processId = program->processId()});
     ASSERT_TRUE(box) << "no answer to the click";
     EXPECT_EQ(box->text, "Please sign on before using this feature.");
   }
@@ -96,7 +96,7 @@ TEST_F(ClientFaults, KilledWhileTheIdleBotPressesItsDialogs) {
   for (int i = 0; i < 50; ++i) dialogs += "modal Download Now?\nidle-prompt\nsleep 20\n";
   dialogs.pop_back();
   client->Send(dialogs);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return CountOf("pressed") >= 10; }));
+  ASSERT_TRUE(kit::WaitUntil([&] { return CountOf("pressed") >= 10; }));
   ASSERT_NO_FATAL_FAILURE(KillClient());
 
   ASSERT_NO_FATAL_FAILURE(ExpectAClickAnswered());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "robustness.h"
+#include "test_settings.h"
 
 namespace robustness {
 namespace {
@@ -17,7 +18,7 @@ using e2e::EventLine;
 
 constexpr std::size_t kMebibyte = 1 << 20;
 constexpr std::size_t kCaptionLength = 64 * 1024;
-const std::string kSiteSignature = ROBUSTNESS_SITE_SIGNATURE;
+const std::string kSiteSignature(kit::settings::kSiteSignature);
 
 // Every byte value from 0x01 to 0xFF, in order, the space left out when asked.
 std::string EveryByte(bool withTheSpace) {

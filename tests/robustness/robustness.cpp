@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "script_text.h"
@@ -17,18 +16,6 @@ constexpr UINT kProbeTimeoutMs = 1000;
 // Long enough for a hundred guard ticks: what has not happened by then is not going to.
 constexpr auto kQuietSpell = 500ms;
 
-const std::string kSiteSignatureShown = ROBUSTNESS_SITE_SIGNATURE_SHOWN;
-
-std::array<std::string, 5> Replies(PuntKind kind) {
-  if (kind == PuntKind::Signature) {
-    return {", " + kSiteSignatureShown + "?  Is that ur WWW.", ", " + kSiteSignatureShown + "; Nice site!",
-            ", " + kSiteSignatureShown + ", Thanx for the link.", ", Your punter is lame.",
-            ", So thats a 2.5 punt!  Thats weak."};
-  }
-  return {", Error Punt?  Whats that.", ", You're Im was blank!", ", My Grandmother made that Error Punt.",
-          ", Your punter is lame.", ", So thats an error punt!  Thats weak."};
-}
-
 bool IsDeniedCountMessage(std::string_view message) {
   constexpr std::string_view kTail = " have been denied!";
   if (!message.ends_with(kTail)) return false;
@@ -39,20 +26,11 @@ bool IsDeniedCountMessage(std::string_view message) {
 
 }  // namespace
 
-bool IsRetortTo(std::string_view line, std::string_view sender, PuntKind kind) {
-  const std::string start = kPrefix + std::string(sender);
-  if (!line.starts_with(start)) return false;
-  const std::string_view reply = line.substr(start.size());
-  return std::ranges::any_of(Replies(kind), [&](const std::string& known) { return reply == known; });
-}
-
 bool IsAdvertisementLine(std::string_view line) {
   if (line == kBanner) return true;
   if (!line.starts_with(kPrefix)) return false;
   const std::string_view message = line.substr(kPrefix.size());
-  const std::array<std::string_view, 5> fixed = {ROBUSTNESS_AUTHOR_HOME_PAGE, "$im_off? Whats That",
-                                                 "Yes I can receive Ims.", "Just try and punt me!",
-                                                 "Huh? Punters? Those are?"};
+  const std::vector<std::string>& fixed = expected::kFixedAdvertisements;
   return std::ranges::find(fixed, message) != fixed.end() || IsDeniedCountMessage(message) ||
          message.starts_with("Protecting ");
 }
@@ -133,7 +111,7 @@ void RobustnessTest::Activate() {
   const std::size_t before = ChatLines().size();
   program->ClickButton("Activate");
   ASSERT_TRUE(client->WaitForEvents("chat-line", before + 2));
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+  ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
 }
 
 void RobustnessTest::QuietSpell() {

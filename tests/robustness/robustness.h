@@ -1,6 +1,6 @@
-// What the robustness tests share: the program's fixed chat texts, a reading of the chat
-// transcript into the guard's pairs and everything else, a probe that the program answers its
-// window messages, and a fixture with a practice client that can be killed and started anew.
+// What the robustness tests share: a reading of the chat transcript into the guard's pairs and
+// everything else, a probe that the program answers its window messages, and a fixture with a
+// practice client that can be killed and started anew.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,15 +21,12 @@ namespace robustness {
 
 using namespace std::chrono_literals;
 
+using expected::IsRetortTo;
 using expected::kBanner;
 using expected::kGuardBanner;
 using expected::kPrefix;
+using expected::PuntKind;
 
-enum class PuntKind { Signature, Error };
-
-// True when the line is the retort to that sender for that kind of punt: LinePrefix, the
-// sender as read and one of the five replies.
-bool IsRetortTo(std::string_view line, std::string_view sender, PuntKind kind);
 // The minute advertisement's lines: BannerLine, or LinePrefix and one of the seven messages.
 bool IsAdvertisementLine(std::string_view line);
 

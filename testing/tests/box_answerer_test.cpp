@@ -1,4 +1,4 @@
-#include "testing/box_answerer.h"
+#include "box_answerer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "practice_client.h"
 
-using practice::BoxAnswerer;
+using kit::BoxAnswerer;
 
 namespace {
 

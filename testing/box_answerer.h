@@ -1,6 +1,7 @@
 // Answers the message boxes that code under test shows, as a person would, and keeps what each
 // one said. A message box is modal: the thread that shows it waits inside it until it is
-// answered, so a test answers it from this watcher's thread of its own.
+// answered, so a test answers it from this watcher's thread of its own. It watches this process
+// or another one; the practice client's own dialogs are left to it.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,7 +18,9 @@
 #include <thread>
 #include <vector>
 
-namespace practice {
+#include "processes.h"
+
+namespace kit {
 
 // One message box, as it stood when it was answered.
 struct Box {
@@ -31,9 +36,11 @@ struct Box {
 class BoxAnswerer {
  public:
   struct Options {
-    std::optional<std::string> title;  // only boxes with exactly this title; any title when empty
-    int answer = IDOK;                 // the button pressed; the first button when the box has no such one
-    bool press = true;                 // false: only watch and keep what the boxes say
+    std::optional<std::string> title = std::nullopt;  // only boxes with exactly this title; any title when empty
+    int answer = IDOK;    // the button pressed; the first button when the box has no such one
+    bool press = true;    // false: only watch and keep what the boxes say
+    DWORD processId = 0;  // the process whose boxes are watched; 0 for this one
+    std::function<void(const Box&)> whileShown = nullptr;  // run on the watcher's thread before the box is answered
   };
 
   // Starts watching at once.
@@ -61,4 +68,9 @@ class BoxAnswerer {
   std::thread watcher_;
 };
 
-}  // namespace practice
+// Answers the next box that the options take and gives it once it has gone; nothing if none came.
+std::optional<Box> AnswerNextBox(BoxAnswerer::Options options = {}, Milliseconds timeout = kPatience);
+// The same from a thread of its own, for a box that the calling thread shows next.
+std::future<std::optional<Box>> AnswerNextBoxLater(BoxAnswerer::Options options = {});
+
+}  // namespace kit

@@ -3,26 +3,15 @@
 #include <algorithm>
 
 #include "practice_client.h"
+#include "window_tools.h"
 
-namespace practice {
+namespace kit {
 namespace {
 
 constexpr int kTextId = 0xFFFF;  // a message box's text: the one static with this identifier
 constexpr auto kPressAgainAfter = std::chrono::milliseconds(500);
 
-std::string TextOf(HWND window) {
-  std::string text(static_cast<std::size_t>(std::max(GetWindowTextLengthA(window), 0)), '\0');
-  if (!text.empty()) text.resize(static_cast<std::size_t>(GetWindowTextA(window, text.data(), int(text.size()) + 1)));
-  return text;
-}
-
-std::string ClassOf(HWND window) {
-  char name[256] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-bool IsButton(HWND child) { return lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && IsWindowVisible(child); }
+bool IsButton(HWND child) { return IsOfClass(child, "Button") && IsWindowVisible(child); }
 
 std::vector<HWND> Buttons(HWND box) {
   std::vector<HWND> buttons;
@@ -35,7 +24,7 @@ std::vector<HWND> Buttons(HWND box) {
 UINT IconOf(HWND box, bool& hasIcon) {
   hasIcon = false;
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (lstrcmpiA(ClassOf(child).c_str(), "Static") != 0 || !IsWindowVisible(child)) continue;
+    if (!IsOfClass(child, "Static") || !IsWindowVisible(child)) continue;
     if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
     auto icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
     if (!icon) continue;
@@ -51,18 +40,9 @@ UINT IconOf(HWND box, bool& hasIcon) {
   return 0;
 }
 
-struct Candidates {
-  DWORD process;
-  std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectDialog(HWND window, LPARAM lParam) noexcept {
-  auto& candidates = *reinterpret_cast<Candidates*>(lParam);
-  DWORD process = 0;
-  const DWORD thread = GetWindowThreadProcessId(window, &process);
-  if (process == candidates.process && !PracticeClient::IsClientThread(thread) && ClassOf(window) == "#32770")
-    candidates.windows.push_back(window);
-  return TRUE;
+bool IsAnswerable(HWND window) {
+  return IsOfClass(window, "#32770") &&
+         !practice::PracticeClient::IsClientThread(GetWindowThreadProcessId(window, nullptr));
 }
 
 }  // namespace
@@ -100,10 +80,11 @@ void BoxAnswerer::Clear() {
 
 void BoxAnswerer::Watch() {
   while (!stop_) {
-    Candidates candidates{GetCurrentProcessId(), {}};
-    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&candidates));
+    const DWORD process = options_.processId != 0 ? options_.processId : GetCurrentProcessId();
     std::erase_if(pressed_, [](const auto& entry) { return !IsWindow(entry.first); });
-    for (HWND window : candidates.windows) Answer(window);
+    for (HWND window : TopLevelWindows(process)) {
+      if (IsAnswerable(window)) Answer(window);
+    }
     Sleep(1);
   }
 }
@@ -113,7 +94,7 @@ void BoxAnswerer::Answer(HWND window) {
   if (!IsWindowVisible(window) || !GetDlgItem(window, kTextId)) return;
   const std::vector<HWND> buttons = Buttons(window);
   if (buttons.empty()) return;
-  const std::string title = TextOf(window);
+  const std::string title = WindowText(window);
   if (options_.title && title != *options_.title) return;
 
   const auto now = std::chrono::steady_clock::now();
@@ -123,9 +104,10 @@ void BoxAnswerer::Answer(HWND window) {
     box.window = window;
     box.threadId = GetWindowThreadProcessId(window, nullptr);
     box.title = title;
-    box.text = TextOf(GetDlgItem(window, kTextId));
+    box.text = WindowText(GetDlgItem(window, kTextId));
     box.icon = IconOf(window, box.hasIcon);
-    for (HWND button : buttons) box.buttons.push_back(TextOf(button));
+    for (HWND button : buttons) box.buttons.push_back(WindowText(button));
+    if (options_.whileShown) options_.whileShown(box);
     {
       std::lock_guard lock(mutex_);
       seen_.push_back(std::move(box));
@@ -142,4 +124,16 @@ void BoxAnswerer::Answer(HWND window) {
                       reinterpret_cast<LPARAM>(button), SMTO_ABORTIFHUNG, 2000, &ignored);
 }
 
-}  // namespace practice
+std::optional<Box> AnswerNextBox(BoxAnswerer::Options options, Milliseconds timeout) {
+  const BoxAnswerer answerer(std::move(options));
+  if (!answerer.WaitForBoxes(1, timeout)) return std::nullopt;
+  Box box = answerer.Seen().front();
+  WaitUntil([&] { return !IsShown(box.window); }, timeout);
+  return box;
+}
+
+std::future<std::optional<Box>> AnswerNextBoxLater(BoxAnswerer::Options options) {
+  return std::async(std::launch::async, [options = std::move(options)] { return AnswerNextBox(options); });
+}
+
+}  // namespace kit
