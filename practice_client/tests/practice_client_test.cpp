@@ -8,24 +8,13 @@
 #include <vector>
 
 #include "message_sequences.h"
+#include "window_tools.h"
 
 using practice::ClientEvent;
 using practice::ImCaptionForm;
 using practice::PracticeClient;
 
 namespace {
-
-std::string ClassOf(HWND window) {
-  char name[256] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-std::string CaptionOf(HWND window) {
-  std::string caption(static_cast<std::size_t>(GetWindowTextLengthA(window)), '\0');
-  GetWindowTextA(window, caption.data(), static_cast<int>(caption.size()) + 1);
-  return caption;
-}
 
 // A control's text read by messages, as the program reads the IM text.
 std::string ControlTextOf(HWND control) {
@@ -48,13 +37,13 @@ std::vector<HWND> ChildrenOf(HWND parent) {
 
 std::vector<std::string> ClassesOf(const std::vector<HWND>& windows) {
   std::vector<std::string> classes;
-  for (HWND window : windows) classes.push_back(ClassOf(window));
+  for (HWND window : windows) classes.push_back(kit::ClassName(window));
   return classes;
 }
 
 HWND ChildCaptioned(HWND parent, const std::string& caption) {
   for (HWND child : ChildrenOf(parent))
-    if (CaptionOf(child) == caption) return child;
+    if (kit::WindowText(child) == caption) return child;
   return nullptr;
 }
 
@@ -100,7 +89,7 @@ class ClientTest : public testing::Test {
 
 TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
   EXPECT_EQ(FindWindowA("aol frame25", "America  Online"), client.Frame());
-  EXPECT_EQ(ClassOf(client.MdiArea()), "MDIClient");
+  EXPECT_EQ(kit::ClassName(client.MdiArea()), "MDIClient");
   EXPECT_EQ(GetParent(client.MdiArea()), client.Frame());
   EXPECT_TRUE(ChildrenOf(client.MdiArea()).empty());
 
@@ -121,7 +110,7 @@ TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
   SendMessageA(client.Frame(), WM_COMMAND, sendCommand, 0);
   const std::vector<HWND> windows = ChildrenOf(client.MdiArea());
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(CaptionOf(windows[0]), "Send Instant Message");
+  EXPECT_EQ(kit::WindowText(windows[0]), "Send Instant Message");
 
   const auto commands = client.EventsOfKind(practice::kMenuCommand);
   ASSERT_EQ(commands.size(), 2u);
@@ -160,7 +149,7 @@ TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
 TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
   HWND im = client.DeliverIm("Bob", "hi there");
   const std::string caption = ">Instant Message From: Bob";
-  EXPECT_EQ(CaptionOf(im), caption);
+  EXPECT_EQ(kit::WindowText(im), caption);
   EXPECT_EQ(GetParent(im), client.MdiArea());
   const std::vector<HWND> children = ChildrenOf(im);
   ASSERT_EQ(ClassesOf(children), std::vector<std::string>{"RICHCNTL"});
@@ -191,7 +180,7 @@ TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
 
 TEST_F(ClientTest, ClosingAnImIsNoDeathOfItsTextAlone) {
   HWND im = client.DeliverIm("Amy", "yo", ImCaptionForm::Spaced);
-  EXPECT_EQ(CaptionOf(im), "  Instant Message From: Amy");
+  EXPECT_EQ(kit::WindowText(im), "  Instant Message From: Amy");
   SendMessageA(im, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(im));
   EXPECT_TRUE(client.EventsOfKind(practice::kTextDestroyed).empty());
@@ -201,7 +190,7 @@ TEST_F(ClientTest, ClosingAnImIsNoDeathOfItsTextAlone) {
 TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
   HWND im = client.DeliverImRaw(">Instant Message From: " + EveryByte(), EveryByte());
   HWND text = GetWindow(im, GW_CHILD);
-  EXPECT_EQ(CaptionOf(im), ">Instant Message From: " + EveryByte());
+  EXPECT_EQ(kit::WindowText(im), ">Instant Message From: " + EveryByte());
   EXPECT_EQ(ControlTextOf(text), EveryByte());
 
   std::string megabytes(3 << 20, 'm');
@@ -211,7 +200,7 @@ TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
   HWND delivered = client.DeliverImRaw(">Instant Message From: Big", megabytes);
   EXPECT_EQ(ControlTextOf(GetWindow(delivered, GW_CHILD)), megabytes);
   client.SetText(delivered, megabytes);
-  EXPECT_EQ(CaptionOf(delivered), megabytes);
+  EXPECT_EQ(kit::WindowText(delivered), megabytes);
 }
 
 TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
@@ -219,14 +208,14 @@ TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
   HWND welcome = client.SignOn("Bob");
   HWND second = client.DeliverIm("Second", "two");
   EXPECT_EQ(ChildrenOf(client.MdiArea()), (std::vector<HWND>{second, welcome, first}));
-  EXPECT_EQ(CaptionOf(welcome), "Welcome, Bob!");
+  EXPECT_EQ(kit::WindowText(welcome), "Welcome, Bob!");
   ShowWindow(second, SW_SHOWMINIMIZED);
   EXPECT_EQ(ChildrenOf(client.MdiArea()), (std::vector<HWND>{welcome, second, first}));
 
   client.SignOff();
   EXPECT_FALSE(IsWindow(welcome));
   HWND again = client.SignOnCaption("WELCOME, Amy!");
-  EXPECT_EQ(CaptionOf(again), "WELCOME, Amy!");
+  EXPECT_EQ(kit::WindowText(again), "WELCOME, Amy!");
   EXPECT_EQ(GetWindow(client.MdiArea(), GW_CHILD), again);
 }
 
@@ -270,7 +259,7 @@ TEST_F(ClientTest, AnImSwitchCommandIsAnsweredByTheNoticeWhoseOkDismissesIt) {
 
     HWND notice = AwaitNotice(2000);
     ASSERT_NE(notice, nullptr) << command;
-    EXPECT_EQ(ClassOf(notice), "#32770");
+    EXPECT_EQ(kit::ClassName(notice), "#32770");
     EXPECT_EQ(GetWindowThreadProcessId(notice, nullptr), client.ThreadId());
     HWND ok = ChildCaptioned(notice, "OK");
     ASSERT_NE(ok, nullptr);
@@ -318,12 +307,12 @@ TEST_F(ClientTest, TheIdlePromptGoesOnASpaceKeyPressOfItsOk) {
 TEST_F(ClientTest, AModalHidesAndShowsAndGoesOnItsFirstButton) {
   HWND modal = client.RaiseModal("File Transfer", {"File Transfer - 50%", "Time left: 2 minutes"}, 2);
   EXPECT_EQ(FindWindowA("_AOL_MODAL", nullptr), modal);
-  EXPECT_EQ(CaptionOf(modal), "File Transfer");
+  EXPECT_EQ(kit::WindowText(modal), "File Transfer");
   const std::vector<HWND> children = ChildrenOf(modal);
   ASSERT_EQ(children.size(), 4u);
-  EXPECT_EQ(CaptionOf(children[0]), "File Transfer - 50%");
-  EXPECT_EQ(ClassOf(children[2]), "_AOL_Button");
-  EXPECT_EQ(ClassOf(children[3]), "_AOL_Button");
+  EXPECT_EQ(kit::WindowText(children[0]), "File Transfer - 50%");
+  EXPECT_EQ(kit::ClassName(children[2]), "_AOL_Button");
+  EXPECT_EQ(kit::ClassName(children[3]), "_AOL_Button");
 
   ShowWindow(modal, SW_SHOWMINIMIZED);
   ShowWindow(modal, SW_HIDE);
@@ -388,7 +377,7 @@ TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
     PracticeClient client;
     frame = client.Frame();
     HWND parent = client.AddTopLevel("PracticeParent", "parent");
-    EXPECT_EQ(ClassOf(client.AddChild(parent, "_AOL_EDIT", "")), "_AOL_EDIT");
+    EXPECT_EQ(kit::ClassName(client.AddChild(parent, "_AOL_EDIT", "")), "_AOL_EDIT");
     client.OpenChatRoom();
     client.RaiseNotice();
     client.RaiseIdlePrompt();
@@ -401,7 +390,7 @@ TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
 
   PracticeClient next;
   HWND room = next.OpenChatRoom();
-  EXPECT_EQ(ClassOf(GetWindow(room, GW_CHILD)), "_AOL_Edit") << "a class name is spelled anew by the next client";
+  EXPECT_EQ(kit::ClassName(GetWindow(room, GW_CHILD)), "_AOL_Edit") << "a class name is spelled anew by the next client";
 }
 
 }  // namespace
