@@ -390,7 +390,8 @@ TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
 
   PracticeClient next;
   HWND room = next.OpenChatRoom();
-  EXPECT_EQ(kit::ClassName(GetWindow(room, GW_CHILD)), "_AOL_Edit") << "a class name is spelled anew by the next client";
+  EXPECT_EQ(kit::ClassName(GetWindow(room, GW_CHILD)), "_AOL_Edit")
+      << "a class name is spelled anew by the next client";
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <functional>
 
+#include "box_answerer.h"
 #include "expected_texts.h"
 #include "idle_bot.h"
 #include "im_switch.h"
 #include "main_window_handlers.h"
 #include "practice_client.h"
 #include "protection_bench.h"
-#include "box_answerer.h"
 
 namespace protection {
 namespace {
