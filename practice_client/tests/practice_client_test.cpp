@@ -59,11 +59,10 @@ void PressWithMouse(HWND button) {
 
 // The notice comes a moment after the send; this polls for it a while.
 HWND AwaitNotice(DWORD milliseconds) {
-  for (DWORD waited = 0; waited < milliseconds; waited += 5) {
-    if (HWND notice = FindWindowA("#32770", "America Online")) return notice;
-    Sleep(5);
-  }
-  return nullptr;
+  HWND notice = nullptr;
+  kit::WaitUntil([&] { return (notice = FindWindowA("#32770", "America Online")) != nullptr; },
+                 kit::Milliseconds(milliseconds));
+  return notice;
 }
 
 std::string EveryByte() {

@@ -28,9 +28,7 @@ HWND FindTopLevel(DWORD processId, std::string_view className, std::optional<std
 
 HWND WaitForTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption,
                      kit::Milliseconds timeout) {
-  HWND found = nullptr;
-  kit::WaitUntil([&] { return (found = FindTopLevel(processId, className, caption)) != nullptr; }, timeout);
-  return found;
+  return kit::AwaitWindow([&] { return FindTopLevel(processId, className, caption); }, timeout);
 }
 
 std::vector<HWND> Descendants(HWND root) {
