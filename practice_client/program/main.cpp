@@ -134,11 +134,8 @@ int RunPanel(const Options& options) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::optional<Options> options = ParseOptions(args);
-  if (!options) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  if (options->script && !options->first.empty()) {
+  // --do goes with the panel: a script has its commands.
+  if (!options || (options->script && !options->first.empty())) {
     std::fputs(kUsage, stderr);
     return 2;
   }
