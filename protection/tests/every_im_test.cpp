@@ -26,6 +26,10 @@ class EveryIm : public testing::Test, public ProtectionBench {
   EveryIm() { client.OpenChatRoom(); }
 
   void Ignore() { IgnoreTick(kit, ignoreList); }
+  void GuardNamed(const std::vector<HWND>& windows) {
+    for (const HWND window : windows) NameWindow(named, window);
+    GuardTick(kit, {list1, list2}, Choosing(1, 5), named);
+  }
 
   // What happened to the windows with that caption, in order, their opening and the client's own
   // painting left out.
@@ -56,6 +60,7 @@ class EveryIm : public testing::Test, public ProtectionBench {
   }
 
   forms::ListBox ignoreList{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
+  NamedWindows named;
   std::vector<HWND> opened;
   std::size_t transcriptBefore = 0;
 };
@@ -161,6 +166,151 @@ TEST_F(EveryIm, AnImOpenedDuringAGuardTickNeverMakesItActOnTheWrongWindow) {
       EXPECT_EQ(NewChatLines(), (Lines{kGuardBanner, RetortTo("Bad")}));
     }
   }
+}
+
+// The punts of one tick are all made harmless and listed before its first post lets other ticks
+// and the client in; their pairs then go out in the list's order. Named or found by the sweep alike.
+TEST_F(EveryIm, ATickKillsMinimisesAndListsEveryPuntBeforeItsFirstPost) {
+  for (const bool namedFirst : {false, true}) {
+    SCOPED_TRACE(namedFirst ? "named by their creation" : "found by the sweep");
+    StartAfresh();
+    const HWND first = Deliver("First", "a b");
+    Deliver("Friend", "hello");
+    const HWND second = Deliver("Second", "a b", ImCaptionForm::Spaced);
+    const HWND third = Deliver("Third", "a b");
+    struct AtFirstPost {
+      bool allMinimised = false;
+      std::size_t killed = 0;
+      Lines listed;
+    } seen;
+    stepping.insidePumps.push_back([&] {
+      seen = {IsIconic(first) && IsIconic(second) && IsIconic(third), Count(practice::kTextDestroyed), list2};
+    });
+
+    if (namedFirst) {
+      GuardNamed({second, first});
+    } else {
+      Guard();
+    }
+
+    EXPECT_TRUE(seen.allMinimised);
+    EXPECT_EQ(seen.killed, 3u);
+    const Lines order = namedFirst ? Lines{"Second", "First", "Third"} : Lines{"Third", "First", "Second"};
+    EXPECT_EQ(seen.listed, order);
+    Lines pairs;
+    for (const std::string& sender : order) pairs.insert(pairs.end(), {kGuardBanner, RetortTo(sender)});
+    EXPECT_EQ(NewChatLines(), pairs);
+    EXPECT_TRUE(DoneTo(ImCaption("Friend")).empty());
+  }
+}
+
+// Counts the calls that reach the window manager up to the first close request, the kill.
+class KillCounter final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  std::size_t calls = 0;
+  std::size_t callsToTheKill = 0;
+
+  HWND FindWindowA(LPCSTR className, LPCSTR title) override {
+    ++calls;
+    return ForwardingWindowSystem::FindWindowA(className, title);
+  }
+  HWND GetWindow(HWND window, UINT relation) override {
+    ++calls;
+    return ForwardingWindowSystem::GetWindow(window, relation);
+  }
+  HWND GetParent(HWND window) override {
+    ++calls;
+    return ForwardingWindowSystem::GetParent(window);
+  }
+  int GetWindowTextLengthA(HWND window) override {
+    ++calls;
+    return ForwardingWindowSystem::GetWindowTextLengthA(window);
+  }
+  int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
+    ++calls;
+    return ForwardingWindowSystem::GetWindowTextA(window, buffer, maxCount);
+  }
+  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override {
+    ++calls;
+    return ForwardingWindowSystem::GetClassNameA(window, buffer, maxCount);
+  }
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    ++calls;
+    if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = calls;
+    return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+  }
+};
+
+// Named by its own creation or its text control's, a new punt is killed after a few calls,
+// however many IMs stand open beside it, before the tick lists any of them.
+TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
+  for (int i = 0; i < 200; ++i) {
+    opened.push_back(client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false));
+  }
+  for (int i = 0; i < 20; ++i) Deliver("Friend" + std::to_string(i), "hello");
+  KillCounter counter{windows};
+  clientkit::ClientKit countedKit{counter};
+  for (const ImCaptionForm form : {ImCaptionForm::Arrow, ImCaptionForm::Spaced}) {
+    for (const bool byControl : {false, true}) {
+      SCOPED_TRACE(std::string(byControl ? "named by its control" : "named by its window") +
+                   (form == ImCaptionForm::Arrow ? ", first form" : ", second form"));
+      const std::string sender =
+          std::string("Punter") + (byControl ? "C" : "W") + std::to_string(static_cast<int>(form));
+      const HWND punt = Deliver(sender, "you got punted", form);
+      NamedWindows hints;
+      NameWindow(hints, byControl ? GetWindow(punt, GW_CHILD) : punt);
+      counter.calls = counter.callsToTheKill = 0;
+
+      GuardTick(countedKit, {list1, list2}, Choosing(1, 5), hints);
+
+      EXPECT_EQ(DoneTo(ImCaption(sender, form)), kHandled);
+      EXPECT_GT(counter.callsToTheKill, 0u);
+      EXPECT_LE(counter.callsToTheKill, 10u);
+    }
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(DoneTo(ImCaption("Friend" + std::to_string(i))).empty());
+}
+
+// A name is a hint from anyone who can post to the program: one that leads to no IM of the
+// client's MDI area makes the guard act on nothing, however IM-like the window is.
+TEST_F(EveryIm, ANameLeadingToNoImOfTheMdiAreaDoesNothing) {
+  const HWND room = GetWindow(client.MdiArea(), GW_CHILD);
+  const HWND inRoom = client.AddChild(room, "AOL Child", ImCaption("Nested"));
+  client.AddChild(inRoom, "RICHCNTL", "Nested: a b");
+  const HWND topLevel = client.AddTopLevel("AOL Child", ImCaption("Outside"));
+  const HWND outsideText = client.AddChild(topLevel, "RICHCNTL", "Outside: a b");
+  const HWND gone = client.DeliverIm("Gone", "a b");
+  client.Destroy(gone);
+  client.ClearEvents();
+  transcriptBefore = client.ChatTranscript().size();
+
+  GuardNamed({room, inRoom, GetWindow(inRoom, GW_CHILD), topLevel, outsideText, gone, client.MdiArea(), client.Frame(),
+              form.handle(), GetDesktopWindow()});
+
+  EXPECT_TRUE(DoneTo(ImCaption("Nested")).empty());
+  EXPECT_TRUE(DoneTo(ImCaption("Outside")).empty());
+  EXPECT_TRUE(list2.empty());
+  EXPECT_TRUE(NewChatLines().empty());
+  client.Destroy(topLevel);
+}
+
+// No event tells of a caption set after the IM opened: the watch's sweep finds it; a listed
+// sender's IM named by its creation is closed by the same tick.
+TEST_F(EveryIm, TheIgnoreWatchClosesAListedImWhoseCaptionChangesAfterItOpened) {
+  ignoreList.Append("Pest");
+  const HWND im = Deliver("Friend", "hi");
+  IgnoreTick(kit, ignoreList, named);
+  ASSERT_TRUE(DoneTo(ImCaption("Friend")).empty());
+
+  client.SetText(im, ImCaption("Pest"));
+  IgnoreTick(kit, ignoreList, named);
+  EXPECT_EQ(DoneTo(ImCaption("Pest")), Lines{practice::kClosed});
+
+  const HWND namedIm = Deliver("pest", "hi", ImCaptionForm::Spaced);
+  NameWindow(named, namedIm);
+  IgnoreTick(kit, ignoreList, named);
+  EXPECT_EQ(DoneTo(ImCaption("pest", ImCaptionForm::Spaced)), Lines{practice::kClosed});
 }
 
 TEST_F(EveryIm, TheIgnoreWatchClosesEveryListedImWhateverStandsAboveIt) {

@@ -1,0 +1,33 @@
+// The windows that the client's creation events named since they were last looked at: an IM
+// window, or a control in one. The guard and the ignore watch go to these first, before they
+// list every other window. A name is a hint only, from anyone who can post to the program, so
+// each is checked as any window is; and an event may come before its window is complete, so a
+// named window that is not yet what it will be is looked at again on the next ticks.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "client_kit.h"
+
+namespace protection {
+
+struct NamedWindow {
+  clientkit::WindowHandle window = nullptr;
+  int triesLeft = 0;
+};
+
+struct NamedWindows {
+  std::vector<NamedWindow> pending;
+};
+
+// Adds the window unless it is named already; beyond a bound the sweep alone finds the rest.
+void NameWindow(NamedWindows& named, clientkit::WindowHandle window);
+
+// Runs handle on each IM window of the MDI area that a named window leads to, each IM once, and
+// gives the IMs handled. handle says whether the IM is complete; a named window that leads to
+// no IM yet, or to one not complete, is kept for a few more tries, the others are forgotten.
+std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,
+                                                   const std::function<bool(clientkit::WindowHandle im)>& handle);
+
+}  // namespace protection
