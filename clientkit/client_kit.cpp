@@ -249,9 +249,13 @@ std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
 std::optional<HeldIm> ClientKit::HeldImOf(WindowHandle window) {
   const std::optional<CaptionedIm> im = CaptionedImOf(window);
   if (!im) return {};
-  const WindowHandle text = ChildWithClass(window, names::kImTextClass);
+  return HeldImOf(*im);
+}
+
+std::optional<HeldIm> ClientKit::HeldImOf(const CaptionedIm& im) {
+  const WindowHandle text = ChildWithClass(im.window, names::kImTextClass);
   if (text == nullptr) return {};
-  return HeldIm{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im->caption).size())};
+  return HeldIm{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
 }
 
 std::optional<CaptionedIm> ClientKit::CaptionedImOf(WindowHandle window) {

@@ -87,6 +87,7 @@ class ClientKit {
   std::optional<std::string> HeldImMessage(WindowHandle window);
   // The same with the control it came from, so that a kill needs no second lookup.
   std::optional<HeldIm> HeldImOf(WindowHandle window);
+  std::optional<HeldIm> HeldImOf(const CaptionedIm& im);  // its caption read already
   // The window and its caption while it bears an IM caption of either form; nothing otherwise.
   std::optional<CaptionedIm> CaptionedImOf(WindowHandle window);
   // The direct child of the MDI area that window is, or is a child of: how an IM window is

@@ -19,6 +19,15 @@ void NameWindow(NamedWindows& named, clientkit::WindowHandle window) {
   named.pending.push_back({window, kTries});
 }
 
+void HearNamedWindows(NamedWindows& named) {
+  if (!named.heard) return;
+  for (const clientkit::WindowHandle window : named.heard()) NameWindow(named, window);
+}
+
+bool IsNamed(const NamedWindows& named, clientkit::WindowHandle window) {
+  return std::ranges::find(named.pending, window, &NamedWindow::window) != named.pending.end();
+}
+
 std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,
                                                    const std::function<bool(clientkit::WindowHandle im)>& handle) {
   struct Visit {
@@ -27,6 +36,7 @@ std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, Na
   };
   std::vector<Visit> visits;
   std::vector<clientkit::WindowHandle> visited;
+  HearNamedWindows(named);
   if (named.pending.empty()) return visited;
   const clientkit::WindowHandle area = kit.ClientMdiArea();
   // Taken out first: handle may let nothing else in, but what it names is for the next visit.
@@ -34,17 +44,16 @@ std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, Na
   named.pending.clear();
   for (NamedWindow& hint : now) {
     const clientkit::WindowHandle im = kit.MdiChildOf(area, hint.window);
+    // One that leads to no window of the MDI area is gone, or no IM's: a hint from elsewhere.
+    if (im == nullptr) continue;
+    // An IM named twice (by its own creation and its control's) is handled once.
     bool complete = false;
-    if (im != nullptr) {
-      // An IM named twice (by its own creation and its control's) is handled once.
-      const auto seen = std::ranges::find(visits, im, &Visit::im);
-      if (seen != visits.end()) {
-        complete = seen->complete;
-      } else {
-        complete = handle(im);
-        visits.push_back({im, complete});
-        visited.push_back(im);
-      }
+    if (const auto seen = std::ranges::find(visits, im, &Visit::im); seen != visits.end()) {
+      complete = seen->complete;
+    } else {
+      complete = handle(im);
+      visits.push_back({im, complete});
+      visited.push_back(im);
     }
     if (!complete && --hint.triesLeft > 0) named.pending.push_back(hint);
   }

@@ -19,14 +19,20 @@ struct NamedWindow {
 
 struct NamedWindows {
   std::vector<NamedWindow> pending;
+  // Where the names come from: the windows heard made since it was last asked; none if empty.
+  std::function<std::vector<clientkit::WindowHandle>()> heard = {};
 };
 
 // Adds the window unless it is named already; beyond a bound the sweep alone finds the rest.
 void NameWindow(NamedWindows& named, clientkit::WindowHandle window);
+// Names what was heard made since the last time.
+void HearNamedWindows(NamedWindows& named);
+// Whether the window is named and still to be looked at.
+bool IsNamed(const NamedWindows& named, clientkit::WindowHandle window);
 
-// Runs handle on each IM window of the MDI area that a named window leads to, each IM once, and
-// gives the IMs handled. handle says whether the IM is complete; a named window that leads to
-// no IM yet, or to one not complete, is kept for a few more tries, the others are forgotten.
+// Runs handle on each window of the MDI area that a named window leads to, each once, and gives
+// the windows handled. handle says whether it is a complete IM; a named window that leads to one
+// not complete yet is kept for a few more tries, the others are forgotten.
 std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,
                                                    const std::function<bool(clientkit::WindowHandle im)>& handle);
 

@@ -25,11 +25,14 @@ bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sende
 // One IM by the guard's steps; a new denial leaves its banner and retort in lines, for the
 // tick to post once every IM is done. The client opens and closes windows as it likes, so the
 // window is looked at again first: it may have been handled, closed, or its handle given to
-// another window. Gives whether it was an IM holding its text.
+// another window. Gives whether it bore an IM's caption: one without its text control has been
+// handled, or its control is still to be made, and that control's creation names it again.
 bool GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw,
              std::vector<std::string>& lines) {
-  const std::optional<clientkit::HeldIm> held = kit.HeldImOf(im);
-  if (!held) return false;
+  const std::optional<clientkit::CaptionedIm> captioned = kit.CaptionedImOf(im);
+  if (!captioned) return false;
+  const std::optional<clientkit::HeldIm> held = kit.HeldImOf(*captioned);
+  if (!held) return true;
   const std::optional<PuntKind> kind = ClassifyPunt(held->message);
   if (!kind) return true;
   // The punt is made harmless before anything else is looked at.
@@ -80,8 +83,11 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
     // The IMs the client's events named first, then every other: one that is no punt, or one
     // already handled, would otherwise hide the punts behind it.
     const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, guard);
+    // An IM made while those were looked at is named for the next tick, which goes to it first;
+    // swept now, it would make a flood's ticks ever longer and its posts ever later.
+    HearNamedWindows(named);
     for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) {
-      if (std::ranges::find(seen, im) == seen.end()) guard(im);
+      if (std::ranges::find(seen, im) == seen.end() && !IsNamed(named, im)) guard(im);
     }
   } catch (...) {
     if (!lines.empty()) kit.PostChatLines(std::move(lines));

@@ -272,6 +272,73 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(DoneTo(ImCaption("Friend" + std::to_string(i))).empty());
 }
 
+// Hands out one window under another's handle, as Wine could after the first is destroyed if
+// it did not give a reused handle slot a new generation.
+class ReusedHandle final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  HWND oldValue = nullptr;
+  HWND window = nullptr;  // the window that now bears oldValue
+
+  HWND GetWindow(HWND w, UINT relation) override { return Out(ForwardingWindowSystem::GetWindow(In(w), relation)); }
+  HWND GetParent(HWND w) override { return Out(ForwardingWindowSystem::GetParent(In(w))); }
+  int GetWindowTextLengthA(HWND w) override { return ForwardingWindowSystem::GetWindowTextLengthA(In(w)); }
+  int GetWindowTextA(HWND w, LPSTR buffer, int maxCount) override {
+    return ForwardingWindowSystem::GetWindowTextA(In(w), buffer, maxCount);
+  }
+  int GetClassNameA(HWND w, LPSTR buffer, int maxCount) override {
+    return ForwardingWindowSystem::GetClassNameA(In(w), buffer, maxCount);
+  }
+  LRESULT SendMessageA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return ForwardingWindowSystem::SendMessageA(In(w), message, wParam, lParam);
+  }
+  BOOL ShowWindow(HWND w, int command) override { return ForwardingWindowSystem::ShowWindow(In(w), command); }
+  BOOL SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) override {
+    return ForwardingWindowSystem::SetWindowPos(In(w), after, x, y, cx, cy, flags);
+  }
+
+ private:
+  HWND In(HWND w) const { return w == oldValue && window != nullptr ? window : w; }
+  HWND Out(HWND w) const { return w == window && window != nullptr ? oldValue : w; }
+};
+
+// Whatever the guard keeps of a named window between ticks, a handle given to a new window is
+// never taken for the harmless one it belonged to: the new punt under it is killed.
+TEST_F(EveryIm, AHandleReusedByANewPuntIsNeverTakenForTheHarmlessImItWas) {
+  ReusedHandle reused{windows};
+  clientkit::ClientKit reusingKit{reused};
+  const auto tick = [&](HWND name) {
+    NameWindow(named, name);
+    GuardTick(reusingKit, {list1, list2}, Choosing(1, 5), named);
+  };
+  for (const bool byControl : {false, true}) {
+    SCOPED_TRACE(byControl ? "the control's handle reused" : "the IM's handle reused");
+    StartAfresh();
+    reused.window = nullptr;
+    const HWND harmless = client.DeliverIm("Friend", "hello");
+    const HWND harmlessText = GetWindow(harmless, GW_CHILD);
+    tick(byControl ? harmlessText : harmless);
+    tick(byControl ? harmlessText : harmless);
+    ASSERT_TRUE(DoneTo(ImCaption("Friend")).empty());
+
+    const HWND punt = client.DeliverIm("Punter", "a b");
+    if (byControl) {
+      client.Destroy(harmless);
+      reused.oldValue = harmlessText;
+      reused.window = GetWindow(punt, GW_CHILD);
+    } else {
+      client.Destroy(harmless);
+      reused.oldValue = harmless;
+      reused.window = punt;
+    }
+    tick(reused.oldValue);
+
+    EXPECT_EQ(DoneTo(ImCaption("Punter")), kHandled);
+    EXPECT_EQ(list2, Lines{"Punter"});
+    client.Destroy(punt);
+  }
+}
+
 // A name is a hint from anyone who can post to the program: one that leads to no IM of the
 // client's MDI area makes the guard act on nothing, however IM-like the window is.
 TEST_F(EveryIm, ANameLeadingToNoImOfTheMdiAreaDoesNothing) {
