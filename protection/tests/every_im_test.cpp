@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_window_system.h"
 #include "expected_texts.h"
 #include "ignore_list.h"
 #include "practice_client.h"
@@ -204,42 +205,21 @@ TEST_F(EveryIm, ATickKillsMinimisesAndListsEveryPuntBeforeItsFirstPost) {
   }
 }
 
-// Counts the calls that reach the window manager up to the first close request, the kill.
+// Notes how many calls had reached the window manager at the first close request, the kill.
 class KillCounter final : public clientkit::ForwardingWindowSystem {
  public:
-  using ForwardingWindowSystem::ForwardingWindowSystem;
-  std::size_t calls = 0;
+  explicit KillCounter(clientkit::CountingWindowSystem& counting)
+      : ForwardingWindowSystem(counting), counting_(counting) {}
   std::size_t callsToTheKill = 0;
 
-  HWND FindWindowA(LPCSTR className, LPCSTR title) override {
-    ++calls;
-    return ForwardingWindowSystem::FindWindowA(className, title);
-  }
-  HWND GetWindow(HWND window, UINT relation) override {
-    ++calls;
-    return ForwardingWindowSystem::GetWindow(window, relation);
-  }
-  HWND GetParent(HWND window) override {
-    ++calls;
-    return ForwardingWindowSystem::GetParent(window);
-  }
-  int GetWindowTextLengthA(HWND window) override {
-    ++calls;
-    return ForwardingWindowSystem::GetWindowTextLengthA(window);
-  }
-  int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
-    ++calls;
-    return ForwardingWindowSystem::GetWindowTextA(window, buffer, maxCount);
-  }
-  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override {
-    ++calls;
-    return ForwardingWindowSystem::GetClassNameA(window, buffer, maxCount);
-  }
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    ++calls;
-    if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = calls;
-    return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    const LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = counting_.calls();
+    return result;
   }
+
+ private:
+  clientkit::CountingWindowSystem& counting_;
 };
 
 // Named by its own creation or its text control's, a new punt is killed after a few calls,
@@ -249,7 +229,8 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
     opened.push_back(client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false));
   }
   for (int i = 0; i < 20; ++i) Deliver("Friend" + std::to_string(i), "hello");
-  KillCounter counter{windows};
+  clientkit::CountingWindowSystem counting{windows};
+  KillCounter counter{counting};
   clientkit::ClientKit countedKit{counter};
   for (const ImCaptionForm form : {ImCaptionForm::Arrow, ImCaptionForm::Spaced}) {
     for (const bool byControl : {false, true}) {
@@ -260,7 +241,8 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
       const HWND punt = Deliver(sender, "you got punted", form);
       NamedWindows hints;
       NameWindow(hints, byControl ? GetWindow(punt, GW_CHILD) : punt);
-      counter.calls = counter.callsToTheKill = 0;
+      counting.Reset();
+      counter.callsToTheKill = 0;
 
       GuardTick(countedKit, {list1, list2}, Choosing(1, 5), hints);
 
