@@ -208,8 +208,9 @@ TEST_F(EveryIm, ATickKillsMinimisesAndListsEveryPuntBeforeItsFirstPost) {
 // Notes how many calls had reached the window manager at the first close request, the kill.
 class KillCounter final : public clientkit::ForwardingWindowSystem {
  public:
+  // Through the counting decorator as the window system, not a copy of its own forwarding.
   explicit KillCounter(clientkit::CountingWindowSystem& counting)
-      : ForwardingWindowSystem(counting), counting_(counting) {}
+      : ForwardingWindowSystem(static_cast<clientkit::WindowSystem&>(counting)), counting_(counting) {}
   std::size_t callsToTheKill = 0;
 
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
