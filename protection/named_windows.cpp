@@ -10,6 +10,10 @@ namespace {
 constexpr int kTries = 8;
 // A flood names more windows than a tick can take first; the sweep finds the others.
 constexpr std::size_t kMostNamed = 64;
+// Each tick goes first to the windows named first, as many as a few new IMs make; the rest wait
+// for the next tick, and the sweep of this one finds them meanwhile. Going to all of a flood's
+// first would make each tick longer, its posts later, and the next tick's backlog larger.
+constexpr std::size_t kMostVisited = 4;
 
 }  // namespace
 
@@ -24,10 +28,6 @@ void HearNamedWindows(NamedWindows& named) {
   for (const clientkit::WindowHandle window : named.heard()) NameWindow(named, window);
 }
 
-bool IsNamed(const NamedWindows& named, clientkit::WindowHandle window) {
-  return std::ranges::find(named.pending, window, &NamedWindow::window) != named.pending.end();
-}
-
 std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,
                                                    const std::function<bool(clientkit::WindowHandle im)>& handle) {
   struct Visit {
@@ -39,9 +39,11 @@ std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, Na
   HearNamedWindows(named);
   if (named.pending.empty()) return visited;
   const clientkit::WindowHandle area = kit.ClientMdiArea();
-  // Taken out first: handle may let nothing else in, but what it names is for the next visit.
-  std::vector<NamedWindow> now = std::move(named.pending);
-  named.pending.clear();
+  // Taken out first: what is heard while these are looked at is for the next visit.
+  const auto visitedNow =
+      named.pending.begin() + static_cast<std::ptrdiff_t>(std::min(kMostVisited, named.pending.size()));
+  std::vector<NamedWindow> now(named.pending.begin(), visitedNow);
+  named.pending.erase(named.pending.begin(), visitedNow);
   for (NamedWindow& hint : now) {
     const clientkit::WindowHandle im = kit.MdiChildOf(area, hint.window);
     // One that leads to no window of the MDI area is gone, or no IM's: a hint from elsewhere.

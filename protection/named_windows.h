@@ -27,11 +27,9 @@ struct NamedWindows {
 void NameWindow(NamedWindows& named, clientkit::WindowHandle window);
 // Names what was heard made since the last time.
 void HearNamedWindows(NamedWindows& named);
-// Whether the window is named and still to be looked at.
-bool IsNamed(const NamedWindows& named, clientkit::WindowHandle window);
 
-// Runs handle on each window of the MDI area that a named window leads to, each once, and gives
-// the windows handled. handle says whether it is a complete IM; a named window that leads to one
+// Runs handle on each window of the MDI area that the first few named windows lead to, each once,
+// and gives the windows handled. handle says whether it is a complete IM; a named window that leads to one
 // not complete yet is kept for a few more tries, the others are forgotten.
 std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,
                                                    const std::function<bool(clientkit::WindowHandle im)>& handle);

@@ -83,11 +83,8 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
     // The IMs the client's events named first, then every other: one that is no punt, or one
     // already handled, would otherwise hide the punts behind it.
     const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, guard);
-    // An IM made while those were looked at is named for the next tick, which goes to it first;
-    // swept now, it would make a flood's ticks ever longer and its posts ever later.
-    HearNamedWindows(named);
     for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) {
-      if (std::ranges::find(seen, im) == seen.end() && !IsNamed(named, im)) guard(im);
+      if (std::ranges::find(seen, im) == seen.end()) guard(im);
     }
   } catch (...) {
     if (!lines.empty()) kit.PostChatLines(std::move(lines));
