@@ -13,6 +13,7 @@ constexpr int kClassNameBuffer = 250;
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
 constexpr std::size_t kOneMessageText = 4096;  // the buffer of a text read in one message, its NUL included
+constexpr std::size_t kOneCallCaption = 256;   // the buffer of a caption read in one call, its NUL included
 constexpr int kSendIconSteps = 9;              // the send icon is the tenth, counting the first icon
 // Modal to the program, and above its topmost main window.
 constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST;
@@ -240,11 +241,45 @@ std::vector<WindowHandle> ClientKit::ImWindowsWithChildren() {
 }
 
 std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
-  const std::string caption = WindowCaption(window);
-  if (!CaptionPasses(caption, names::kImCaption) && !CaptionPasses(caption, names::kImCaptionSpaced)) return {};
-  const WindowHandle text = ChildWithClass(window, names::kImTextClass);
+  const std::optional<HeldIm> held = HeldImOf(window);
+  if (!held) return {};
+  return held->message;
+}
+
+std::optional<HeldIm> ClientKit::HeldImOf(WindowHandle window) {
+  const std::optional<CaptionedIm> im = CaptionedImOf(window);
+  if (!im) return {};
+  return HeldImOf(*im);
+}
+
+std::optional<HeldIm> ClientKit::HeldImOf(const CaptionedIm& im) {
+  const WindowHandle text = ChildWithClass(im.window, names::kImTextClass);
   if (text == nullptr) return {};
-  return MessageAfterSender(TextInOneMessage(text), SenderFromCaption(caption).size());
+  return HeldIm{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
+}
+
+std::optional<CaptionedIm> ClientKit::CaptionedImOf(WindowHandle window) {
+  if (window == nullptr) return {};
+  std::string caption = CaptionInOneCall(window);
+  if (!CaptionPasses(caption, names::kImCaption) && !CaptionPasses(caption, names::kImCaptionSpaced)) return {};
+  return CaptionedIm{window, std::move(caption)};
+}
+
+WindowHandle ClientKit::MdiChildOf(WindowHandle area, WindowHandle window) {
+  if (area == nullptr || window == nullptr) return nullptr;
+  const WindowHandle parent = windows_.GetParent(window);
+  if (parent == area) return window;
+  if (parent != nullptr && windows_.GetParent(parent) == area) return parent;
+  return nullptr;
+}
+
+// A caption that fits the buffer comes in one call; a longer one is read again by its length.
+std::string ClientKit::CaptionInOneCall(WindowHandle window) {
+  std::string buffer(kOneCallCaption, '\0');
+  const int copied = windows_.GetWindowTextA(window, buffer.data(), static_cast<int>(kOneCallCaption));
+  if (copied < 0 || static_cast<std::size_t>(copied) + 1 >= kOneCallCaption) return WindowCaption(window);
+  buffer.resize(static_cast<std::size_t>(copied));
+  return buffer;
 }
 
 // The guard reads every open IM on every tick, and each message to the client waits for its

@@ -31,6 +31,12 @@ struct CaptionedIm {
   std::string caption;
 };
 
+// An IM's text control and the message it holds, read together.
+struct HeldIm {
+  WindowHandle control = nullptr;
+  std::string message;
+};
+
 class ClientKit {
  public:
   explicit ClientKit(WindowSystem& windows, WaitBounds bounds = {});
@@ -79,6 +85,14 @@ class ClientKit {
   // The message of a window while it is an IM of either form that holds its text control, cut
   // by the sender of its own caption; nothing when it is no such IM (or no longer one).
   std::optional<std::string> HeldImMessage(WindowHandle window);
+  // The same with the control it came from, so that a kill needs no second lookup.
+  std::optional<HeldIm> HeldImOf(WindowHandle window);
+  std::optional<HeldIm> HeldImOf(const CaptionedIm& im);  // its caption read already
+  // The window and its caption while it bears an IM caption of either form; nothing otherwise.
+  std::optional<CaptionedIm> CaptionedImOf(WindowHandle window);
+  // The direct child of the MDI area that window is, or is a child of: how an IM window is
+  // reached from its own creation or its text control's. 0 when it is neither.
+  WindowHandle MdiChildOf(WindowHandle area, WindowHandle window);
 
   // The idle bot's dismissal of a stray client modal.
   void DismissClientModal();
@@ -99,6 +113,7 @@ class ClientKit {
   std::vector<CaptionedIm> ImWindowsPassing(Test test);
   WindowHandle SendImWindow();
   std::string TextInOneMessage(WindowHandle control);
+  std::string CaptionInOneCall(WindowHandle window);
   bool WaitOver(std::chrono::steady_clock::time_point started) const;
   void PostOneChatLine(std::string_view line);
 

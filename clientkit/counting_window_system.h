@@ -23,6 +23,14 @@ class CountingWindowSystem final : public ForwardingWindowSystem {
     ++calls_;
     return ForwardingWindowSystem::GetWindow(window, relation);
   }
+  HWND GetParent(HWND window) override {
+    ++calls_;
+    return ForwardingWindowSystem::GetParent(window);
+  }
+  DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) override {
+    ++calls_;
+    return ForwardingWindowSystem::GetWindowThreadProcessId(window, processId);
+  }
   int GetWindowTextLengthA(HWND window) override {
     ++calls_;
     return ForwardingWindowSystem::GetWindowTextLengthA(window);

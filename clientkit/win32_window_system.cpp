@@ -6,6 +6,10 @@ namespace clientkit {
 
 HWND Win32WindowSystem::FindWindowA(LPCSTR className, LPCSTR title) { return ::FindWindowA(className, title); }
 HWND Win32WindowSystem::GetWindow(HWND window, UINT relation) { return ::GetWindow(window, relation); }
+HWND Win32WindowSystem::GetParent(HWND window) { return ::GetParent(window); }
+DWORD Win32WindowSystem::GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+  return ::GetWindowThreadProcessId(window, processId);
+}
 int Win32WindowSystem::GetWindowTextLengthA(HWND window) { return ::GetWindowTextLengthA(window); }
 int Win32WindowSystem::GetWindowTextA(HWND window, LPSTR buffer, int maxCount) {
   return ::GetWindowTextA(window, buffer, maxCount);

@@ -9,6 +9,8 @@ class Win32WindowSystem final : public WindowSystem {
  public:
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;
   HWND GetWindow(HWND window, UINT relation) override;
+  HWND GetParent(HWND window) override;
+  DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) override;
   int GetWindowTextLengthA(HWND window) override;
   int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override;
   int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override;

@@ -15,6 +15,8 @@ class WindowSystem {
 
   virtual HWND FindWindowA(LPCSTR className, LPCSTR title) = 0;
   virtual HWND GetWindow(HWND window, UINT relation) = 0;
+  virtual HWND GetParent(HWND window) = 0;
+  virtual DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) = 0;
   virtual int GetWindowTextLengthA(HWND window) = 0;
   virtual int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) = 0;
   virtual int GetClassNameA(HWND window, LPSTR buffer, int maxCount) = 0;
@@ -40,6 +42,10 @@ class ForwardingWindowSystem : public WindowSystem {
 
   HWND FindWindowA(LPCSTR className, LPCSTR title) override { return inner_.FindWindowA(className, title); }
   HWND GetWindow(HWND window, UINT relation) override { return inner_.GetWindow(window, relation); }
+  HWND GetParent(HWND window) override { return inner_.GetParent(window); }
+  DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) override {
+    return inner_.GetWindowThreadProcessId(window, processId);
+  }
   int GetWindowTextLengthA(HWND window) override { return inner_.GetWindowTextLengthA(window); }
   int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
     return inner_.GetWindowTextA(window, buffer, maxCount);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "forms_internal.h"
+#include "window_system.h"
 
 namespace forms {
 namespace {
@@ -19,12 +21,19 @@ struct TimerEntry {
   bool wakePending = false;  // a wake-up is posted and has not run yet
   std::chrono::steady_clock::time_point wakeUntil;
   std::function<void()> onTick;
+  // The one process whose windows wake the timer, asked of through the kit's window system; 0: any.
+  clientkit::WindowSystem* windows = nullptr;
+  DWORD processId = 0;
+  DWORD processThread = 0;           // the last thread found to be that process's, so as not to ask again
+  std::vector<HWND> createdWindows;  // heard made since the tick last took them
 };
 
 // A window event says that the other program is at work, not that it has finished: what it makes
 // may be complete only a little later, with no event of its own. So a wake-up goes on ticking,
 // one tick after another, until this long after the last event.
 constexpr std::chrono::milliseconds kWakeFollowUp{5};
+// A flood makes more windows than a tick takes first; the tick's sweep finds the others.
+constexpr std::size_t kMostCreatedWindows = 64;
 
 void PostWakeUp(TimerEntry& timer) {
   if (timer.wakePending) return;
@@ -44,13 +53,34 @@ std::map<UINT_PTR, TimerEntry*>& LiveTimers() {
 constexpr DWORD kWakingEvents[] = {EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, EVENT_OBJECT_NAMECHANGE};
 std::vector<HWINEVENTHOOK> windowEventHooks;
 
-void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND /*window*/, LONG object, LONG /*child*/,
-                            DWORD /*thread*/, DWORD /*time*/) noexcept {
-  if (object != OBJID_WINDOW) return;
+// Whether the window is the listened-to process's. The event names its thread: a thread seen
+// before costs no call. A window already gone has no process and wakes nothing.
+bool FromListenedProcess(TimerEntry& timer, HWND window, DWORD thread) {
+  if (timer.processId == 0) return true;
+  if (thread != 0 && thread == timer.processThread) return true;
+  try {
+    DWORD processId = 0;
+    const DWORD windowThread = timer.windows->GetWindowThreadProcessId(window, &processId);
+    if (processId != timer.processId) return false;
+    timer.processThread = windowThread;
+    return true;
+  } catch (...) {
+    return false;  // a window system that fails here hears nothing, and the interval ticks on
+  }
+}
+
+void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND window, LONG object, LONG /*child*/, DWORD thread,
+                            DWORD /*time*/) noexcept {
+  if (object != OBJID_WINDOW || window == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   for (auto& [id, timer] : LiveTimers()) {
     if (!timer->enabled || !timer->wakeOnWindowEvents) continue;
+    if (!FromListenedProcess(*timer, window, thread)) continue;
     timer->wakeUntil = now + kWakeFollowUp;
+    if (event == EVENT_OBJECT_CREATE && timer->processId != 0 && timer->createdWindows.size() < kMostCreatedWindows &&
+        std::ranges::find(timer->createdWindows, window) == timer->createdWindows.end()) {
+      timer->createdWindows.push_back(window);
+    }
     PostWakeUp(*timer);
   }
 }
@@ -135,5 +165,17 @@ void Timer::SetWakeOnWindowEvents(bool wake) {
   state_->wakeOnWindowEvents = wake;
   UpdateWindowEventHooks();
 }
+
+void Timer::ListenTo(clientkit::WindowSystem& windows, DWORD processId) {
+  if (processId == state_->processId && &windows == state_->windows) return;
+  state_->windows = &windows;
+  state_->processId = processId;
+  state_->processThread = 0;
+  state_->createdWindows.clear();
+}
+
+std::vector<HWND> Timer::TakeCreatedWindows() { return std::exchange(state_->createdWindows, {}); }
+
+void Timer::SetOnTick(std::function<void()> onTick) { state_->onTick = std::move(onTick); }
 
 }  // namespace forms

@@ -1,5 +1,7 @@
 #include "ignore_list.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,16 +39,25 @@ void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Tim
 
 void ClearIgnoreList(forms::ListBox& list1) { list1.Clear(); }
 
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
-  // Every IM, whatever stands above it, each with the sender of its own caption.
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1, NamedWindows& named) {
+  // The IMs the client's events named first, then every IM, whatever stands above it, each with
+  // the sender of its own caption: a caption set after the IM opened is heard of by no event.
   struct Im {
     clientkit::WindowHandle window;
     std::string sender;
   };
   std::vector<Im> ims;
-  for (const clientkit::CaptionedIm& im : kit.ImWindows()) {
+  const auto take = [&](const clientkit::CaptionedIm& im) {
     // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
     ims.push_back({im.window, clientkit::LowerCase(clientkit::SenderFromCaption(im.caption))});
+  };
+  const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, [&](clientkit::WindowHandle window) {
+    const std::optional<clientkit::CaptionedIm> im = kit.CaptionedImOf(window);
+    if (im) take(*im);
+    return im.has_value();
+  });
+  for (const clientkit::CaptionedIm& im : kit.ImWindows()) {
+    if (std::ranges::find(seen, im.window) == seen.end()) take(im);
   }
   if (ims.empty()) return;
   // The selection walks along the names once a tick, so the member sees the last one selected
@@ -58,6 +69,11 @@ void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
       if (im.sender == name) kit.SendCloseMessage(im.window);
     }
   }
+}
+
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
+  NamedWindows none;
+  IgnoreTick(kit, list1, none);
 }
 
 }  // namespace protection

@@ -3,12 +3,15 @@
 
 #include "client_kit.h"
 #include "forms/forms.h"
+#include "named_windows.h"
 
 namespace protection {
 
 void AddIgnoreName(int characterCode, forms::TextBox& text1, forms::ListBox& list1);
 void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Timer& timer1);
 void ClearIgnoreList(forms::ListBox& list1);
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1);
+// The named windows first, then the sweep of every IM.
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1, NamedWindows& named);
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1);  // with none named
 
 }  // namespace protection

@@ -22,30 +22,33 @@ bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sende
   return std::ranges::any_of(list2, [&](const std::string& name) { return DeniedForm(name) == wanted; });
 }
 
-// One IM of the tick's list, by the guard's steps. The posts of the IMs before it let other
-// ticks run, and the client opens and closes windows as it likes, so the window is looked at
-// again first: it may have been handled, closed, or its handle given to another window.
-void GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw) {
-  const std::optional<std::string> message = kit.HeldImMessage(im);
-  if (!message) return;
-  const std::optional<PuntKind> kind = ClassifyPunt(*message);
-  if (!kind) return;
+// One IM by the guard's steps; a new denial leaves its banner and retort in lines, for the
+// tick to post once every IM is done. The client opens and closes windows as it likes, so the
+// window is looked at again first: it may have been handled, closed, or its handle given to
+// another window. Gives whether it bore an IM's caption: one without its text control has been
+// handled, or its control is still to be made, and that control's creation names it again.
+bool GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw,
+             std::vector<std::string>& lines) {
+  const std::optional<clientkit::CaptionedIm> captioned = kit.CaptionedImOf(im);
+  if (!captioned) return false;
+  const std::optional<clientkit::HeldIm> held = kit.HeldImOf(*captioned);
+  if (!held) return true;
+  const std::optional<PuntKind> kind = ClassifyPunt(held->message);
+  if (!kind) return true;
   // The punt is made harmless before anything else is looked at.
-  kit.KillImText(im);
+  kit.SendCloseMessage(held->control);
   kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
   // Handled, it goes below the other windows, the chat room among them: every chat post looks
   // the room up from the top, past every window above it, and a flood leaves hundreds of these.
   kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
-  if (sender.empty() || sender == kUntitledSender) return;
-  if (AlreadyDenied(denied.list2, sender)) return;
-  // Both lists are complete before the first post lets other ticks in.
+  if (sender.empty() || sender == kUntitledSender) return true;
+  if (AlreadyDenied(denied.list2, sender)) return true;
   denied.list2.push_back(sender);
   denied.list1.Append(sender);
-  // The banner and the retort go out together: a guard tick run inside the banner's post
-  // would otherwise put its own pair between them, and the retorts out of the list's order.
-  const std::string retort = std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw));
-  kit.PostChatLines({GuardBannerLine, retort});
+  lines.push_back(std::string(GuardBannerLine));
+  lines.push_back(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
+  return true;
 }
 
 }  // namespace
@@ -70,10 +73,29 @@ std::string Retort(PuntKind kind, int n) {
   return kind == PuntKind::SignaturePunt ? reply.signaturePunt : reply.errorPunt;
 }
 
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named) {
+  std::vector<std::string> lines;
+  const auto guard = [&](clientkit::WindowHandle im) { return GuardIm(kit, im, denied, draw, lines); };
+  // Every punt is killed, minimised and listed before the first post lets other ticks in; the
+  // banners and retorts then go out together, in the list's order. What a failing step leaves
+  // listed is still announced.
+  try {
+    // The IMs the client's events named first, then every other: one that is no punt, or one
+    // already handled, would otherwise hide the punts behind it.
+    const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, guard);
+    for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) {
+      if (std::ranges::find(seen, im) == seen.end()) guard(im);
+    }
+  } catch (...) {
+    if (!lines.empty()) kit.PostChatLines(std::move(lines));
+    throw;
+  }
+  if (!lines.empty()) kit.PostChatLines(std::move(lines));
+}
+
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
-  // Every IM, not the topmost alone: one that is no punt, or one already handled, would
-  // otherwise hide the punts behind it. Whether each still holds its text is for its turn.
-  for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) GuardIm(kit, im, denied, draw);
+  NamedWindows none;
+  GuardTick(kit, denied, draw, none);
 }
 
 }  // namespace protection

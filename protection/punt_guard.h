@@ -1,5 +1,5 @@
 // The punt guard: one tick looks at every open IM, and for each whose message is a punt kills
-// its text, minimises it, denies the sender and posts the banner and a retort.
+// its text, minimises it and denies the sender; then it posts the banner and a retort for each.
 #pragma once
 
 #include <optional>
@@ -10,6 +10,7 @@
 #include "chance.h"
 #include "client_kit.h"
 #include "forms/forms.h"
+#include "named_windows.h"
 #include "punt_patterns.h"
 
 namespace protection {
@@ -24,6 +25,8 @@ struct DeniedList {
 };
 
 std::string Retort(PuntKind kind, int n);  // n from 1 to 5
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);
+// The named windows first, then the sweep of every IM.
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named);
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);  // with none named
 
 }  // namespace protection

@@ -20,10 +20,10 @@ Form3::Form3(clientkit::ClientKit& kit)
       ssCommand1(ssPanel2, {120, 120, 855, 375}, "Start", {IDP_BUTTON_FACE_NARROW}, kWhite),
       ssCommand2(ssPanel2, {120, 480, 855, 375}, "Clear", {IDP_BUTTON_FACE_NARROW}, kWhite),
       text1(ssPanel2, {120, 930, 855, 390}, 10, {"Arial", 9}),
-      timer1(form, 1, false, [this, &kit] { protection::IgnoreTick(kit, list1); }) {
+      timer1(form, 1, false, {}),  // its tick is the watch's wiring
+      watch(kit, timer1, list1) {
   kit.KeepOnTop(form.handle());  // on loading
   form.SetFocusControl(text1.handle());
-  timer1.SetWakeOnWindowEvents(true);  // an ignored IM closes as soon as the client has opened it
   text1.onKeyPress = [this](int characterCode) { protection::AddIgnoreName(characterCode, text1, list1); };
   ssCommand1.onClick = [this] { protection::ToggleIgnore(list1, ssCommand1, timer1); };
   ssCommand2.onClick = [this] { protection::ClearIgnoreList(list1); };

@@ -4,6 +4,7 @@
 
 #include "client_kit.h"
 #include "forms/forms.h"
+#include "wiring.h"
 
 namespace shell {
 
@@ -18,6 +19,7 @@ struct Form3 {
   forms::Button3D ssCommand2;  // "Clear": empties the list
   forms::TextBox text1;        // a name to add, taken on Enter
   forms::Timer timer1;         // the watch, while it runs
+  wiring::IgnoreWiring watch;  // Timer1's tick and its wake-ups
 };
 
 }  // namespace shell

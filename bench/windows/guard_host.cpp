@@ -6,8 +6,6 @@
 #include <utility>
 
 #include "chance.h"
-#include "ignore_list.h"
-#include "punt_guard.h"
 
 namespace bench {
 
@@ -20,14 +18,6 @@ forms::FormDesign HiddenDesign(const char* caption) {
   return {.caption = caption, .clientWidth = 2000, .clientHeight = 1000, .taskbarButton = false};
 }
 
-std::function<void()> Watched(TickWatch watch, std::function<void()> tick) {
-  return [watch = std::move(watch), tick = std::move(tick)] {
-    if (watch.before) watch.before();
-    tick();
-    if (watch.after) watch.after();
-  };
-}
-
 std::chrono::microseconds FromFileTime(const FILETIME& time) {
   const ULARGE_INTEGER ticks{{time.dwLowDateTime, time.dwHighDateTime}};
   return std::chrono::microseconds(ticks.QuadPart / 10);  // counted in 100 ns
@@ -38,14 +28,14 @@ std::chrono::microseconds FromFileTime(const FILETIME& time) {
 GuardHost::GuardHost(clientkit::ClientKit& kit, TickWatch watch)
     : form(HiddenDesign("Guard bench")),
       list1(form, kListPlace, kListFont),
-      timer1(form, 1, false, Watched(std::move(watch), [this, &kit] {
-               protection::GuardTick(kit, {list1, list2}, protection::TimeOfDayDraw);
-             })) {}
+      timer1(form, 1, false, {}),
+      guard(kit, timer1, {list1, list2}, protection::TimeOfDayDraw, std::move(watch)) {}
 
-IgnoreHost::IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>& names, TickWatch watch)
+IgnoreHost::IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>& names, TickWatch watchOfTicks)
     : form(HiddenDesign("Ignore bench")),
       list1(form, kListPlace, kListFont),
-      timer1(form, 1, false, Watched(std::move(watch), [this, &kit] { protection::IgnoreTick(kit, list1); })) {
+      timer1(form, 1, false, {}),
+      watch(kit, timer1, list1, std::move(watchOfTicks)) {
   for (const std::string& name : names) list1.Append(name);
 }
 

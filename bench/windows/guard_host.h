@@ -14,16 +14,13 @@
 #include "client_kit.h"
 #include "forms/forms.h"
 #include "harness.h"
+#include "wiring.h"
 
 namespace bench {
 
-// What a benchmark runs around each tick, to time it or to look at what it did; either may be empty.
-struct TickWatch {
-  std::function<void()> before = {};  // initialised here, so that a watch may name only one
-  std::function<void()> after = {};
-};
+using wiring::TickWatch;
 
-// The main window's part of the guard: the denied names and Timer1 running GuardTick.
+// The main window's part of the guard: the denied names and Timer1, wired as the program wires it.
 struct GuardHost {
   GuardHost(clientkit::ClientKit& kit, TickWatch watch = {});
 
@@ -31,15 +28,17 @@ struct GuardHost {
   forms::ListBox list1;
   std::vector<std::string> list2;
   forms::Timer timer1;
+  wiring::GuardWiring guard;
 };
 
-// The IM Ignore window's part of the watch: the names and Timer1 running IgnoreTick.
+// The IM Ignore window's part of the watch: the names and Timer1, wired as the program wires it.
 struct IgnoreHost {
   IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>& names, TickWatch watch = {});
 
   forms::Form form;
   forms::ListBox list1;
   forms::Timer timer1;
+  wiring::IgnoreWiring watch;
 };
 
 // Runs the forms' message loop on this thread while work runs on another; returns when work has.

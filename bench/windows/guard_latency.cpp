@@ -26,7 +26,6 @@
 #include "guard_host.h"
 #include "harness.h"
 #include "practice_client.h"
-#include "shield_link.h"
 #include "win32_window_system.h"
 
 namespace {
@@ -164,10 +163,9 @@ std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender, 
   return Trial{opened->micros, destroyed->micros, PaintedBefore(client, caption, destroyed->micros)};
 }
 
-Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldLink& link, const Mode& mode,
-                int imCount, std::mt19937& random) {
+Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount, std::mt19937& random) {
   guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
-  link.Follow(mode.shield, client.frame());
+  guard.guard.SetShielded(mode.shield);
   Run run;
   std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
   bench::RunMessageLoopDuring([&] {
@@ -185,10 +183,10 @@ Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldL
 
 // How soon harmless IMs are painted, opened to text-painted, on the client's clock; they are left
 // alone by the guard and closed once painted.
-std::vector<double> HarmlessPaintMs(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldLink& link,
-                                    const Mode& mode, int imCount, std::mt19937& random) {
+std::vector<double> HarmlessPaintMs(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount,
+                                    std::mt19937& random) {
   guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
-  link.Follow(mode.shield, client.frame());
+  guard.guard.SetShielded(mode.shield);
   std::vector<double> ms;
   std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
   bench::RunMessageLoopDuring([&] {
@@ -286,8 +284,7 @@ void PrintRow(const std::string& name, const Summary& s, const Run& run, int wid
 }
 
 // A new punt while the backdrops stand open, in turn: the program's way, with the wake-up.
-void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, shield::ShieldLink& link, int imCount,
-                      std::mt19937& random) {
+void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, int imCount, std::mt19937& random) {
   constexpr int kNameWidth = 30;
   std::printf("\nnew punt latency with other IMs open, with wake-up: %d punts of each form per row\n", imCount);
   std::printf("%-*s %8s %8s %8s %7s %s\n", kNameWidth, "open / new punt", "p50 ms", "p99 ms", "max ms", "missed",
@@ -299,7 +296,7 @@ void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, shield::S
     for (const ImForm& form : {kArrowForm, kSpacedForm}) {
       const Mode mode{std::string(backdrop.name) + ", " + form.name,
                       "Backdrop" + std::to_string(backdropNumber) + form.command, true, form};
-      const Run run = MeasureMode(client, guard, link, mode, imCount, random);
+      const Run run = MeasureMode(client, guard, mode, imCount, random);
       PrintRow(mode.name, Summarise(run), run, kNameWidth);
     }
     bench::CloseWindows(client, windows);
@@ -324,17 +321,7 @@ int main(int argc, char** argv) {
   clientkit::Win32WindowSystem windows;
   clientkit::ClientKit kit(windows);
   TickSpans ticks;
-  // Each tick lets the shield post its next wake-up, as the program's ticks do.
-  shield::ShieldLink* shieldOfTicks = nullptr;
-  bench::TickWatch watch = ticks.Watch();
-  watch.before = [&shieldOfTicks, timeTick = watch.before] {
-    timeTick();
-    if (shieldOfTicks != nullptr) shieldOfTicks->GuardTicked();
-  };
-  bench::GuardHost guard(kit, watch);
-  const forms::Timer::WakeMessage wake = guard.timer1.WakeUpMessage();
-  shield::ShieldLink link({wake.window, wake.message, wake.wParam});
-  shieldOfTicks = &link;
+  bench::GuardHost guard(kit, ticks.Watch());
   guard.timer1.SetEnabled(true);
   const WindowEventLog events;
   std::mt19937 random(20240601);  // the same gaps on every run
@@ -342,9 +329,9 @@ int main(int argc, char** argv) {
   const Mode timerOnly{"timer only", "TimerOnly", false};
   const Mode wakeUp{"with wake-up", "WakeUp", true};
   const Mode shielded{"with shield", "Shield", true, kArrowForm, true};
-  const Run timed = MeasureMode(client, guard, link, timerOnly, imCount, random);
-  const Run woken = MeasureMode(client, guard, link, wakeUp, imCount, random);
-  const Run held = MeasureMode(client, guard, link, shielded, imCount, random);
+  const Run timed = MeasureMode(client, guard, timerOnly, imCount, random);
+  const Run woken = MeasureMode(client, guard, wakeUp, imCount, random);
+  const Run held = MeasureMode(client, guard, shielded, imCount, random);
   const Summary t = Summarise(timed), w = Summarise(woken), h = Summarise(held);
 
   std::printf("punt latency, IM opened to its text destroyed: %d IMs each way, %lld-%lld ms apart at random\n", imCount,
@@ -361,8 +348,8 @@ int main(int argc, char** argv) {
   const bool shieldMet = PaintedBeforeKill(held) == 0 && held.missed == 0;
   std::printf("goal (with the shield, no punt painted before the kill): %s\n", shieldMet ? "met" : "not met");
   const int harmlessCount = std::max(imCount / 4, 1);
-  const std::vector<double> plain = HarmlessPaintMs(client, guard, link, wakeUp, harmlessCount, random);
-  const std::vector<double> beside = HarmlessPaintMs(client, guard, link, shielded, harmlessCount, random);
+  const std::vector<double> plain = HarmlessPaintMs(client, guard, wakeUp, harmlessCount, random);
+  const std::vector<double> beside = HarmlessPaintMs(client, guard, shielded, harmlessCount, random);
   std::printf(
       "harmless IMs, opened to painted: %zu of %d without the shield %.2f ms (p50), %.2f ms (p99); %zu of %d with it "
       "%.2f ms (p50), %.2f ms (p99)\n",
@@ -373,6 +360,6 @@ int main(int argc, char** argv) {
   PrintKillingTicks(shielded.name, held, ticks);
   PrintEventTimeline(woken, events);
   PrintCallToTheClient(client.frame());
-  MeasureBackdrops(client, guard, link, std::max(imCount / 2, 1), random);
+  MeasureBackdrops(client, guard, std::max(imCount / 2, 1), random);
   return 0;
 }

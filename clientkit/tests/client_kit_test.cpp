@@ -408,11 +408,18 @@ TEST_F(KitTest, AHeldImMessageIsReadWholeWhateverItsLength) {
     EXPECT_EQ(counted.HeldImMessage(im), message) << length << " characters";
     client.Destroy(im);
   }
+  // A caption longer than one call's buffer is read whole, or the sender's length would cut the text wrongly.
+  for (const std::size_t length : {std::size_t{231}, std::size_t{232}, std::size_t{233}, std::size_t{5000}}) {
+    const std::string sender(length, 's');
+    HWND im = client.DeliverIm(sender, "hi there");
+    EXPECT_EQ(counted.HeldImMessage(im), "hi there") << length << " characters of sender";
+    client.Destroy(im);
+  }
   HWND im = client.DeliverIm("Al", "short");
   counting.Reset();
   counted.HeldImMessage(im);
-  // The caption's length and text, the first child and its class, and the text.
-  EXPECT_EQ(counting.calls(), 5u);
+  // The caption, the first child and its class, and the text.
+  EXPECT_EQ(counting.calls(), 4u);
 }
 
 // --- Idle bot's modal dismissal ---

@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "counting_window_system.h"
 #include "forms/forms.h"
 #include "processes.h"
 #include "ui_test_support.h"
+#include "win32_window_system.h"
 #include "window_tools.h"
 
 namespace forms {
@@ -46,6 +48,8 @@ class OtherProgram {
   OtherProgram& operator=(const OtherProgram&) = delete;
 
   HWND frame() const { return frame_; }
+  DWORD processId() const { return process_.id(); }
+  HWND Room(const std::string& name) const { return FindWindowExA(Area(), nullptr, nullptr, name.c_str()); }
   void Send(const std::string& commandLine) { process_.Write(commandLine + '\n'); }
   // Opens a chat room of that name; true once its window is made.
   bool OpenRoom(const std::string& name) {
@@ -71,8 +75,12 @@ class WakeTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(client.frame(), nullptr) << "the practice client did not start"; }
 
-  // A new window of the other program, made by the time this returns.
-  void OtherProgramOpensAWindow() { ASSERT_TRUE(client.OpenRoom("Room" + std::to_string(++rooms_))); }
+  // A new window of the other program, made by the time this returns; its caption.
+  std::string OtherProgramOpensAWindow() {
+    const std::string name = "Room" + std::to_string(++rooms_);
+    EXPECT_TRUE(client.OpenRoom(name));
+    return name;
+  }
 
   Form form{{"Wake Test", FrameStyle::FixedSingle, 1500, 1500, false, Placement::PlatformDefault, 0}};
   OtherProgram client;
@@ -100,6 +108,32 @@ TEST_F(WakeTest, TicksAtOnceOnAnotherProgramsWindowOnlyWhileEnabled) {
   timer.SetEnabled(true);
   OtherProgramOpensAWindow();
   EXPECT_TRUE(PumpUntil([&] { return ticks > settled; })) << "enabled again";
+}
+
+// Whose a window is, the timer asks through the window system it is given; the windows that
+// program makes are kept for the tick, and no other program's wake the timer.
+TEST_F(WakeTest, ListeningToOneProgramItWakesOnlyForItsWindowsAndKeepsThoseItMakes) {
+  clientkit::Win32WindowSystem win32;
+  clientkit::CountingWindowSystem counting(win32);
+  int ticks = 0;
+  Timer timer(form, kLongInterval, true, [&] { ++ticks; });
+  timer.SetWakeOnWindowEvents(true);
+  timer.ListenTo(counting, client.processId());
+
+  const HWND room = client.Room(OtherProgramOpensAWindow());
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
+  PumpFor(kTimeForEvents);
+  const std::vector<HWND> made = timer.TakeCreatedWindows();
+  EXPECT_NE(std::ranges::find(made, room), made.end());
+  EXPECT_GE(counting.calls(), 1u) << "asked through the window system";
+  EXPECT_TRUE(timer.TakeCreatedWindows().empty()) << "each taken once";
+
+  timer.ListenTo(counting, GetCurrentProcessId());
+  ticks = 0;
+  OtherProgramOpensAWindow();
+  PumpFor(kTimeForEvents);
+  EXPECT_EQ(ticks, 0) << "another program's windows";
+  EXPECT_TRUE(timer.TakeCreatedWindows().empty());
 }
 
 TEST_F(WakeTest, NoWakeUpWithoutBothTheWakeAndTheTimerOn) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_window_system.h"
 #include "expected_texts.h"
 #include "ignore_list.h"
 #include "practice_client.h"
@@ -26,6 +27,10 @@ class EveryIm : public testing::Test, public ProtectionBench {
   EveryIm() { client.OpenChatRoom(); }
 
   void Ignore() { IgnoreTick(kit, ignoreList); }
+  void GuardNamed(const std::vector<HWND>& windows) {
+    for (const HWND window : windows) NameWindow(named, window);
+    GuardTick(kit, {list1, list2}, Choosing(1, 5), named);
+  }
 
   // What happened to the windows with that caption, in order, their opening and the client's own
   // painting left out.
@@ -56,6 +61,7 @@ class EveryIm : public testing::Test, public ProtectionBench {
   }
 
   forms::ListBox ignoreList{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
+  NamedWindows named;
   std::vector<HWND> opened;
   std::size_t transcriptBefore = 0;
 };
@@ -161,6 +167,200 @@ TEST_F(EveryIm, AnImOpenedDuringAGuardTickNeverMakesItActOnTheWrongWindow) {
       EXPECT_EQ(NewChatLines(), (Lines{kGuardBanner, RetortTo("Bad")}));
     }
   }
+}
+
+// The punts of one tick are all made harmless and listed before its first post lets other ticks
+// and the client in; their pairs then go out in the list's order. Named or found by the sweep alike.
+TEST_F(EveryIm, ATickKillsMinimisesAndListsEveryPuntBeforeItsFirstPost) {
+  for (const bool namedFirst : {false, true}) {
+    SCOPED_TRACE(namedFirst ? "named by their creation" : "found by the sweep");
+    StartAfresh();
+    const HWND first = Deliver("First", "a b");
+    Deliver("Friend", "hello");
+    const HWND second = Deliver("Second", "a b", ImCaptionForm::Spaced);
+    const HWND third = Deliver("Third", "a b");
+    struct AtFirstPost {
+      bool allMinimised = false;
+      std::size_t killed = 0;
+      Lines listed;
+    } seen;
+    stepping.insidePumps.push_back([&] {
+      seen = {IsIconic(first) && IsIconic(second) && IsIconic(third), Count(practice::kTextDestroyed), list2};
+    });
+
+    if (namedFirst) {
+      GuardNamed({second, first});
+    } else {
+      Guard();
+    }
+
+    EXPECT_TRUE(seen.allMinimised);
+    EXPECT_EQ(seen.killed, 3u);
+    const Lines order = namedFirst ? Lines{"Second", "First", "Third"} : Lines{"Third", "First", "Second"};
+    EXPECT_EQ(seen.listed, order);
+    Lines pairs;
+    for (const std::string& sender : order) pairs.insert(pairs.end(), {kGuardBanner, RetortTo(sender)});
+    EXPECT_EQ(NewChatLines(), pairs);
+    EXPECT_TRUE(DoneTo(ImCaption("Friend")).empty());
+  }
+}
+
+// Notes how many calls had reached the window manager at the first close request, the kill.
+class KillCounter final : public clientkit::ForwardingWindowSystem {
+ public:
+  // Through the counting decorator as the window system, not a copy of its own forwarding.
+  explicit KillCounter(clientkit::CountingWindowSystem& counting)
+      : ForwardingWindowSystem(static_cast<clientkit::WindowSystem&>(counting)), counting_(counting) {}
+  std::size_t callsToTheKill = 0;
+
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = counting_.calls();
+    return result;
+  }
+
+ private:
+  clientkit::CountingWindowSystem& counting_;
+};
+
+// Named by its own creation or its text control's, a new punt is killed after a few calls,
+// however many IMs stand open beside it, before the tick lists any of them.
+TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
+  for (int i = 0; i < 200; ++i) {
+    opened.push_back(client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false));
+  }
+  for (int i = 0; i < 20; ++i) Deliver("Friend" + std::to_string(i), "hello");
+  clientkit::CountingWindowSystem counting{windows};
+  KillCounter counter{counting};
+  clientkit::ClientKit countedKit{counter};
+  for (const ImCaptionForm form : {ImCaptionForm::Arrow, ImCaptionForm::Spaced}) {
+    for (const bool byControl : {false, true}) {
+      SCOPED_TRACE(std::string(byControl ? "named by its control" : "named by its window") +
+                   (form == ImCaptionForm::Arrow ? ", first form" : ", second form"));
+      const std::string sender =
+          std::string("Punter") + (byControl ? "C" : "W") + std::to_string(static_cast<int>(form));
+      const HWND punt = Deliver(sender, "you got punted", form);
+      NamedWindows hints;
+      NameWindow(hints, byControl ? GetWindow(punt, GW_CHILD) : punt);
+      counting.Reset();
+      counter.callsToTheKill = 0;
+
+      GuardTick(countedKit, {list1, list2}, Choosing(1, 5), hints);
+
+      EXPECT_EQ(DoneTo(ImCaption(sender, form)), kHandled);
+      EXPECT_GT(counter.callsToTheKill, 0u);
+      EXPECT_LE(counter.callsToTheKill, 10u);
+    }
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(DoneTo(ImCaption("Friend" + std::to_string(i))).empty());
+}
+
+// Hands out one window under another's handle, as Wine could after the first is destroyed if
+// it did not give a reused handle slot a new generation.
+class ReusedHandle final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  HWND oldValue = nullptr;
+  HWND window = nullptr;  // the window that now bears oldValue
+
+  HWND GetWindow(HWND w, UINT relation) override { return Out(ForwardingWindowSystem::GetWindow(In(w), relation)); }
+  HWND GetParent(HWND w) override { return Out(ForwardingWindowSystem::GetParent(In(w))); }
+  int GetWindowTextLengthA(HWND w) override { return ForwardingWindowSystem::GetWindowTextLengthA(In(w)); }
+  int GetWindowTextA(HWND w, LPSTR buffer, int maxCount) override {
+    return ForwardingWindowSystem::GetWindowTextA(In(w), buffer, maxCount);
+  }
+  int GetClassNameA(HWND w, LPSTR buffer, int maxCount) override {
+    return ForwardingWindowSystem::GetClassNameA(In(w), buffer, maxCount);
+  }
+  LRESULT SendMessageA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return ForwardingWindowSystem::SendMessageA(In(w), message, wParam, lParam);
+  }
+  BOOL ShowWindow(HWND w, int command) override { return ForwardingWindowSystem::ShowWindow(In(w), command); }
+  BOOL SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) override {
+    return ForwardingWindowSystem::SetWindowPos(In(w), after, x, y, cx, cy, flags);
+  }
+
+ private:
+  HWND In(HWND w) const { return w == oldValue && window != nullptr ? window : w; }
+  HWND Out(HWND w) const { return w == window && window != nullptr ? oldValue : w; }
+};
+
+// Whatever the guard keeps of a named window between ticks, a handle given to a new window is
+// never taken for the harmless one it belonged to: the new punt under it is killed.
+TEST_F(EveryIm, AHandleReusedByANewPuntIsNeverTakenForTheHarmlessImItWas) {
+  ReusedHandle reused{windows};
+  clientkit::ClientKit reusingKit{reused};
+  const auto tick = [&](HWND name) {
+    NameWindow(named, name);
+    GuardTick(reusingKit, {list1, list2}, Choosing(1, 5), named);
+  };
+  for (const bool byControl : {false, true}) {
+    SCOPED_TRACE(byControl ? "the control's handle reused" : "the IM's handle reused");
+    StartAfresh();
+    reused.window = nullptr;
+    const HWND harmless = client.DeliverIm("Friend", "hello");
+    const HWND harmlessText = GetWindow(harmless, GW_CHILD);
+    tick(byControl ? harmlessText : harmless);
+    tick(byControl ? harmlessText : harmless);
+    ASSERT_TRUE(DoneTo(ImCaption("Friend")).empty());
+
+    const HWND punt = client.DeliverIm("Punter", "a b");
+    if (byControl) {
+      client.Destroy(harmless);
+      reused.oldValue = harmlessText;
+      reused.window = GetWindow(punt, GW_CHILD);
+    } else {
+      client.Destroy(harmless);
+      reused.oldValue = harmless;
+      reused.window = punt;
+    }
+    tick(reused.oldValue);
+
+    EXPECT_EQ(DoneTo(ImCaption("Punter")), kHandled);
+    EXPECT_EQ(list2, Lines{"Punter"});
+    client.Destroy(punt);
+  }
+}
+
+// A name is a hint from anyone who can post to the program: one that leads to no IM of the
+// client's MDI area makes the guard act on nothing, however IM-like the window is.
+TEST_F(EveryIm, ANameLeadingToNoImOfTheMdiAreaDoesNothing) {
+  const HWND room = GetWindow(client.MdiArea(), GW_CHILD);
+  const HWND inRoom = client.AddChild(room, "AOL Child", ImCaption("Nested"));
+  client.AddChild(inRoom, "RICHCNTL", "Nested: a b");
+  const HWND topLevel = client.AddTopLevel("AOL Child", ImCaption("Outside"));
+  const HWND outsideText = client.AddChild(topLevel, "RICHCNTL", "Outside: a b");
+  const HWND gone = client.DeliverIm("Gone", "a b");
+  client.Destroy(gone);
+  client.ClearEvents();
+  transcriptBefore = client.ChatTranscript().size();
+
+  GuardNamed({room, inRoom, GetWindow(inRoom, GW_CHILD), topLevel, outsideText, gone, client.MdiArea(), client.Frame(),
+              form.handle(), GetDesktopWindow()});
+
+  EXPECT_TRUE(DoneTo(ImCaption("Nested")).empty());
+  EXPECT_TRUE(DoneTo(ImCaption("Outside")).empty());
+  EXPECT_TRUE(list2.empty());
+  EXPECT_TRUE(NewChatLines().empty());
+  client.Destroy(topLevel);
+}
+
+// No event tells of a caption set after the IM opened: the watch's sweep finds it; a listed
+// sender's IM named by its creation is closed by the same tick.
+TEST_F(EveryIm, TheIgnoreWatchClosesAListedImWhoseCaptionChangesAfterItOpened) {
+  ignoreList.Append("Pest");
+  const HWND im = Deliver("Friend", "hi");
+  IgnoreTick(kit, ignoreList, named);
+  ASSERT_TRUE(DoneTo(ImCaption("Friend")).empty());
+
+  client.SetText(im, ImCaption("Pest"));
+  IgnoreTick(kit, ignoreList, named);
+  EXPECT_EQ(DoneTo(ImCaption("Pest")), Lines{practice::kClosed});
+
+  const HWND namedIm = Deliver("pest", "hi", ImCaptionForm::Spaced);
+  NameWindow(named, namedIm);
+  IgnoreTick(kit, ignoreList, named);
+  EXPECT_EQ(DoneTo(ImCaption("pest", ImCaptionForm::Spaced)), Lines{practice::kClosed});
 }
 
 TEST_F(EveryIm, TheIgnoreWatchClosesEveryListedImWhateverStandsAboveIt) {

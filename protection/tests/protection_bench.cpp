@@ -30,6 +30,7 @@ HWND SteppingWindowSystem::FindWindowA(LPCSTR className, LPCSTR title) {
 HWND SteppingWindowSystem::GetWindow(HWND window, UINT relation) {
   return Counted(ForwardingWindowSystem::GetWindow(window, relation));
 }
+HWND SteppingWindowSystem::GetParent(HWND window) { return Counted(ForwardingWindowSystem::GetParent(window)); }
 int SteppingWindowSystem::GetWindowTextLengthA(HWND window) {
   return Counted(ForwardingWindowSystem::GetWindowTextLengthA(window));
 }

@@ -48,6 +48,7 @@ class SteppingWindowSystem final : public clientkit::ForwardingWindowSystem {
 
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;
   HWND GetWindow(HWND window, UINT relation) override;
+  HWND GetParent(HWND window) override;
   int GetWindowTextLengthA(HWND window) override;
   int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override;
   int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override;

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace clientkit {
+class WindowSystem;
+}
+
 namespace forms {
 
 using Colour = std::uint32_t;
@@ -183,6 +187,14 @@ class Timer {
   // about a millisecond, the platform's timer every 10 ms at best. Only while enabled: a disabled
   // timer does not listen for the events either.
   void SetWakeOnWindowEvents(bool wake);
+  // From now on only the windows of that process wake the timer, each window's process asked of
+  // through windows (a process of 0: any process's, as at the start); and the windows that the
+  // process is heard to make are kept, for the tick to take. Who may post to the program may
+  // raise such an event: a window taken is a hint, to check as any other window.
+  void ListenTo(clientkit::WindowSystem& windows, DWORD processId);
+  std::vector<HWND> TakeCreatedWindows();
+  // What the timer runs on each tick, for a tick wired once the timer is there.
+  void SetOnTick(std::function<void()> onTick);
   // What another process may post (never send) to run a tick at once, as the interval would.
   struct WakeMessage {
     HWND window;

@@ -1,0 +1,37 @@
+// The windows that the client's creation events named since they were last looked at: an IM
+// window, or a control in one. The guard and the ignore watch go to these first, before they
+// list every other window. A name is a hint only, from anyone who can post to the program, so
+// each is checked as any window is; and an event may come before its window is complete, so a
+// named window that is not yet what it will be is looked at again on the next ticks.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "client_kit.h"
+
+namespace protection {
+
+struct NamedWindow {
+  clientkit::WindowHandle window = nullptr;
+  int triesLeft = 0;
+};
+
+struct NamedWindows {
+  std::vector<NamedWindow> pending;
+  // Where the names come from: the windows heard made since it was last asked; none if empty.
+  std::function<std::vector<clientkit::WindowHandle>()> heard = {};
+};
+
+// Adds the window unless it is named already; beyond a bound the sweep alone finds the rest.
+void NameWindow(NamedWindows& named, clientkit::WindowHandle window);
+// Names what was heard made since the last time.
+void HearNamedWindows(NamedWindows& named);
+
+// Runs handle on each window of the MDI area that the first few named windows lead to, each once,
+// and gives the windows handled. handle says whether it is a complete IM; a named window that leads to one
+// not complete yet is kept for a few more tries, the others are forgotten.
+std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,
+                                                   const std::function<bool(clientkit::WindowHandle im)>& handle);
+
+}  // namespace protection
