@@ -14,10 +14,17 @@
 #include <string_view>
 #include <thread>
 
-#include "shield_link.h"
+#include "program_side.h"
 #include "shield_section.h"
 
 using namespace std::chrono_literals;
+using programside::Command;
+using programside::kActivate;
+using programside::kDeactivate;
+using programside::kProgramWake;
+using programside::kRestart;
+using programside::Program;
+using programside::wakeUps;
 
 namespace {
 
@@ -26,82 +33,14 @@ constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";      // "begins with RI
 constexpr char kEagerClass[] = "RICHCNTL Eager";              // paints and draws at once when its text changes
 constexpr wchar_t kHugeClass[] = L"RICHCNTL Huge";            // Unicode, and claims the longest text there is
 constexpr char kTreacherousClass[] = "RICHCNTL Treacherous";  // destroys itself while its text is read
-constexpr char kReportClass[] = "ShieldTestReport";
-constexpr char kProgramClass[] = "ShieldTestProgram";
-
-// Between the two processes: the test's commands to the program, and the program's reports.
-constexpr UINT kCommand = WM_APP + 9;  // wParam: a Command
-constexpr UINT kDone = WM_APP + 10;    // lParam: the program's window
-constexpr UINT kWoken = WM_APP + 11;
-constexpr UINT kProgramWake = WM_APP + 7;  // what the program's link posts to the program on a wake-up
-enum Command : WPARAM { kDeactivate, kActivate, kRestart };
-
-// --- The program's side ---
-
-struct ProgramSide {
-  HWND frame = nullptr;
-  HWND report = nullptr;
-  HWND window = nullptr;
-  WPARAM restarts = 0;
-  std::unique_ptr<shield::ShieldLink> link;
-
-  void Start() {
-    link.reset();
-    link = std::make_unique<shield::ShieldLink>(shield::WakeUp{window, kProgramWake, restarts++});
-    link->Follow(true, frame);
-  }
-};
-ProgramSide program;
-
-LRESULT CALLBACK ProgramProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kProgramWake) {
-    PostMessageA(program.report, kWoken, 0, 0);
-    program.link->GuardTicked();  // as the guard's tick does
-    return 0;
-  }
-  if (message == kCommand) {
-    if (wParam == kRestart) program.Start();
-    if (wParam == kActivate || wParam == kDeactivate) program.link->Follow(wParam == kActivate, program.frame);
-    PostMessageA(program.report, kDone, 0, reinterpret_cast<LPARAM>(window));
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-int RunProgramSide(HWND frame, HWND report) {
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = ProgramProc;
-  windowClass.lpszClassName = kProgramClass;
-  RegisterClassA(&windowClass);
-  program.frame = frame;
-  program.report = report;
-  program.window = CreateWindowExA(0, kProgramClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  program.Start();
-  PostMessageA(report, kDone, 0, reinterpret_cast<LPARAM>(program.window));
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
-  return 0;
-}
 
 // --- The client's side ---
 
 int paintsReceived = 0;  // by the text controls' own procedures
-int wakeUps = 0;
-int done = 0;
-HWND programWindow = nullptr;
-int unsafeBuffers = 0;  // buffers handed to the huge control that are smaller than wParam says
-int drawsShown = 0;     // direct draws of the eager control that could reach the screen
+int unsafeBuffers = 0;   // buffers handed to the huge control that are smaller than wParam says
+int drawsShown = 0;      // direct draws of the eager control that could reach the screen
 
 bool IsPaint(UINT message) { return message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT; }
-
-LRESULT CALLBACK ReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kWoken) ++wakeUps;
-  if (message == kDone) {
-    ++done;
-    programWindow = reinterpret_cast<HWND>(lParam);
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 LRESULT CALLBACK TextProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsPaint(message)) ++paintsReceived;
@@ -210,9 +149,8 @@ void RegisterClasses() {
   const HINSTANCE module = GetModuleHandleA(nullptr);
   for (const auto& [name, procedure] :
        {std::pair{kAnsiClass, &TextProcA}, std::pair{kEagerClass, &EagerTextProc},
-        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{kReportClass, &ReportProc},
-        std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"Other Frame", &DefWindowProcA},
-        std::pair{"AOL Child", &DefMDIChildProcA}}) {
+        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{"AOL Frame25", &DefWindowProcA},
+        std::pair{"Other Frame", &DefWindowProcA}, std::pair{"AOL Child", &DefMDIChildProcA}}) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = module;
@@ -238,13 +176,6 @@ void Pump(std::chrono::milliseconds spell) {
   }
 }
 
-// Pumps until the program has answered as many commands as wanted.
-bool AwaitDone(int wanted) {
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (done < wanted && std::chrono::steady_clock::now() < end) Pump(1ms);
-  return done >= wanted;
-}
-
 std::string TextOf(HWND window) {
   char buffer[256] = {};
   const LRESULT length = SendMessageA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
@@ -253,62 +184,21 @@ std::string TextOf(HWND window) {
 
 enum class Width { Ansi, Unicode, Eager, Huge, Treacherous };
 
-class Program {
- public:
-  Program(HWND frame, HWND report) {
-    char exe[MAX_PATH];
-    GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string command = "\"" + std::string(exe) + "\" --program " +
-                          std::to_string(reinterpret_cast<UINT_PTR>(frame)) + " " +
-                          std::to_string(reinterpret_cast<UINT_PTR>(report));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    const int before = done;
-    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
-      CloseHandle(process_.hThread);
-      if (AwaitDone(before + 1)) window_ = programWindow;
-    }
-  }
-  ~Program() { Kill(); }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool started() const { return window_ != nullptr; }
-  bool Do(Command command) {
-    const int before = done;
-    PostMessageA(window_, kCommand, command, 0);
-    return AwaitDone(before + 1);
-  }
-  // Killed: it never switches its guard off.
-  void Kill() {
-    if (process_.hProcess == nullptr) return;
-    TerminateProcess(process_.hProcess, 1);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hProcess);
-    process_.hProcess = nullptr;
-  }
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND window_ = nullptr;
-};
-
 class Hold : public testing::Test {
  protected:
   void SetUp() override {
     RegisterClasses();
-    paintsReceived = wakeUps = unsafeBuffers = drawsShown = 0;
-    report_ = CreateWindowExA(0, kReportClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    paintsReceived = unsafeBuffers = drawsShown = 0;
+    wakeUps = 0;
     frame_ = CreateFrame("AOL Frame25");
     area_ = GetWindow(frame_, GW_CHILD);
-    program_ = std::make_unique<Program>(frame_, report_);
+    program_ = std::make_unique<Program>(frame_);
     ASSERT_TRUE(program_->started());
   }
 
   void TearDown() override {
     program_.reset();
     if (IsWindow(frame_)) DestroyWindow(frame_);
-    DestroyWindow(report_);
   }
 
   static HWND CreateFrame(const char* frameClass) {
@@ -353,7 +243,6 @@ class Hold : public testing::Test {
     return paintsReceived > 0;
   }
 
-  HWND report_ = nullptr;
   HWND frame_ = nullptr;
   HWND area_ = nullptr;
   std::unique_ptr<Program> program_;
@@ -632,7 +521,7 @@ TEST_F(Hold, AForgedSectionSteersNothing) {
   state->programProcessId = GetCurrentProcessId();
   state->wakeWindow = reinterpret_cast<UINT_PTR>(frame_);
   state->guarding = 1;
-  program_ = std::make_unique<Program>(frame_, report_);
+  program_ = std::make_unique<Program>(frame_);
   ASSERT_TRUE(program_->started());
   const HWND text = ImText("hello there");
   Pump(50ms);
@@ -648,7 +537,7 @@ TEST_F(Hold, ASecondProgramLeavesTheFirstOnesShieldAsItWas) {
   Pump(50ms);
   ASSERT_FALSE(Painted(held));
   {
-    Program second(frame_, report_);
+    Program second(frame_);
     ASSERT_TRUE(second.started());
     ASSERT_TRUE(second.Do(kDeactivate));
     Pump(150ms);
@@ -683,10 +572,7 @@ TEST_F(Hold, RestartsLeaveNoViewsInTheClient) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string_view(argv[1]) == "--program") {
-    return RunProgramSide(reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[2]))),
-                          reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(argv[3]))));
-  }
+  if (programside::IsProgramSide(argc, argv)) return programside::RunProgramSide(argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
