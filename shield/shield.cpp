@@ -161,7 +161,8 @@ class HeapText {
     return data_ != nullptr;
   }
   char* data() noexcept { return data_; }
-  void SetLength(std::size_t length) noexcept { length_ = length; }
+  void SetLength(std::size_t length) noexcept { length_ = length; }  // in characters of the width read
+  std::size_t length() const noexcept { return length_; }
   std::string_view view() const noexcept {
     return data_ == nullptr ? std::string_view{} : std::string_view(data_, length_);
   }
@@ -176,15 +177,32 @@ std::size_t Copied(LRESULT copied, std::size_t capacity) noexcept {
   return copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), capacity - 1);
 }
 
-// The control's text as the guard reads it: in ANSI, through every subclass it has, and no more of
-// it than the guard reads. Sent on the control's own thread, which is a plain call.
-bool ReadControlText(HWND control, HeapText& text) noexcept {
-  const LRESULT reported = SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
+// The control's text as the guard reads it: through every subclass it has, in ANSI, and no more of
+// it than the guard reads. Sent on the control's own thread, which is a plain call. A Unicode
+// control is asked in its own width and its answer converted here: Wine's conversion of a length
+// asked in ANSI reads the text into a buffer whose size can wrap.
+template <typename Char>
+bool ReadInWidth(HWND control, HeapText& text) noexcept {
+  constexpr bool wide = sizeof(Char) == sizeof(wchar_t);
+  const auto send = wide ? SendMessageW : SendMessageA;
+  const LRESULT reported = send(control, WM_GETTEXTLENGTH, 0, 0);
   const std::size_t length =
       reported <= 0 ? 0 : std::min(static_cast<std::size_t>(reported), clientkit::kLongestTextRead);
-  if (!text.Reserve(length + 1)) return false;
-  text.SetLength(
-      Copied(SendMessageA(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())), length + 1));
+  if (!text.Reserve((length + 1) * sizeof(Char))) return false;
+  text.SetLength(Copied(send(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())), length + 1));
+  return true;
+}
+
+bool ReadControlText(HWND control, HeapText& text) noexcept {
+  if (!IsWindowUnicode(control)) return ReadInWidth<char>(control, text);
+  HeapText wide;
+  if (!ReadInWidth<wchar_t>(control, wide)) return false;
+  const auto* wideText = reinterpret_cast<const wchar_t*>(wide.data());
+  const int wideLength = static_cast<int>(wide.length());  // within the cap
+  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, nullptr, 0, nullptr, nullptr);
+  if (ansiLength < 0 || !text.Reserve(static_cast<std::size_t>(ansiLength) + 1)) return false;
+  const int copied = WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, text.data(), ansiLength, nullptr, nullptr);
+  text.SetLength(copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), clientkit::kLongestTextRead));
   return true;
 }
 
