@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -193,17 +195,21 @@ bool ReadInWidth(HWND control, HeapText& text) noexcept {
   return true;
 }
 
+// A text of at most the cap's length in characters, in ANSI, cut to the cap.
+bool ToAnsi(const wchar_t* wide, std::size_t length, HeapText& text) noexcept {
+  const int wideLength = static_cast<int>(std::min(length, clientkit::kLongestTextRead));
+  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+  if (ansiLength < 0 || !text.Reserve(static_cast<std::size_t>(ansiLength) + 1)) return false;
+  const int copied = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, text.data(), ansiLength, nullptr, nullptr);
+  text.SetLength(copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), clientkit::kLongestTextRead));
+  return true;
+}
+
 bool ReadControlText(HWND control, HeapText& text) noexcept {
   if (!IsWindowUnicode(control)) return ReadInWidth<char>(control, text);
   HeapText wide;
-  if (!ReadInWidth<wchar_t>(control, wide)) return false;
-  const auto* wideText = reinterpret_cast<const wchar_t*>(wide.data());
-  const int wideLength = static_cast<int>(wide.length());  // within the cap
-  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, nullptr, 0, nullptr, nullptr);
-  if (ansiLength < 0 || !text.Reserve(static_cast<std::size_t>(ansiLength) + 1)) return false;
-  const int copied = WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, text.data(), ansiLength, nullptr, nullptr);
-  text.SetLength(copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), clientkit::kLongestTextRead));
-  return true;
+  return ReadInWidth<wchar_t>(control, wide) &&
+         ToAnsi(reinterpret_cast<const wchar_t*>(wide.data()), wide.length(), text);
 }
 
 // The caption as the guard reads it from another process: the text the window system keeps,
@@ -259,10 +265,30 @@ bool IsImCaption(std::string_view caption) noexcept {
          clientkit::BeginsWithIgnoringCase(caption, kImCaptionSpaced);
 }
 
-bool IsImTextControl(HWND control) noexcept {
+bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
+  const std::size_t senderLength = clientkit::SenderInCaption(caption).size();
+  return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
+}
+
+// Whether an IM's text may show a punt while a change runs, before the text it leaves is judged:
+// a WM_SETTEXT's own text is judged at once, so that a harmless one needs no darkening; rich text,
+// and the other messages, which do not show the text they leave, may.
+bool MayBringAPunt(HWND control, UINT message, LPARAM lParam, bool unicode) noexcept {
   const HWND im = ImOfTextControl(control);
   HeapText caption;
-  return im != nullptr && ReadCaption(im, caption) && IsImCaption(caption.view());
+  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
+  if (message != WM_SETTEXT) return true;
+  HeapText converted;
+  std::string_view incoming;
+  if (lParam != 0 && unicode) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(lParam);
+    if (!ToAnsi(wide, wcsnlen(wide, clientkit::kLongestTextRead), converted)) return true;
+    incoming = converted.view();
+  } else if (lParam != 0) {
+    const auto* ansi = reinterpret_cast<const char*>(lParam);
+    incoming = std::string_view(ansi, strnlen(ansi, clientkit::kLongestTextRead));
+  }
+  return clientkit::BeginsWithIgnoringCase(incoming, "{\\rtf") || IsPunt(incoming, caption.view());
 }
 
 // The message is the control's text without the sender's name and two more characters. Runs
@@ -272,9 +298,7 @@ bool HoldsAPunt(HWND control) noexcept {
   HeapText caption;
   if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
   HeapText text;
-  if (!ReadControlText(control, text)) return false;
-  const std::size_t senderLength = clientkit::SenderInCaption(caption.view()).size();
-  return clientkit::ClassifyPunt(clientkit::MessageInControlText(text.view(), senderLength)).has_value();
+  return ReadControlText(control, text) && IsPunt(text.view(), caption.view());
 }
 
 // --- The subclass ---
@@ -485,11 +509,11 @@ bool ChangesText(UINT message) noexcept {
 }
 
 // The new text is classified before anything of it can show: a paint the control asks for waits
-// for the verdict, and an IM's text is dark meanwhile (other controls, such as the one a member
-// types an IM into, would flicker at every key).
+// for the verdict, and an IM's text that may be a punt is dark meanwhile (other controls, such as
+// the one a member types an IM into, would flicker at every key).
 LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   Shielded* record = RecordOf(window);
-  if (record->changing++ == 0 && IsImTextControl(window)) Darken(window);
+  if (record->changing++ == 0 && MayBringAPunt(window, message, lParam, original.unicode)) Darken(window);
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
   record = RecordOf(window);
   if (record == nullptr || record->released || --record->changing > 0) return result;
