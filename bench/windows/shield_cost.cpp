@@ -16,6 +16,7 @@
 
 using namespace std::chrono_literals;
 using programside::Program;
+using programside::Pump;
 
 namespace {
 
@@ -48,15 +49,6 @@ double Median(int count, const std::function<void()>& step) {
   }
   std::nth_element(times.begin(), times.begin() + count / 2, times.end());
   return Microseconds(times[static_cast<std::size_t>(count / 2)]);
-}
-
-void Pump(std::chrono::milliseconds spell) {
-  const auto end = std::chrono::steady_clock::now() + spell;
-  while (std::chrono::steady_clock::now() < end) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    std::this_thread::sleep_for(1ms);
-  }
 }
 
 // A subclass of the client's own over the control, which passes everything on.

@@ -24,6 +24,7 @@ using programside::kDeactivate;
 using programside::kProgramWake;
 using programside::kRestart;
 using programside::Program;
+using programside::Pump;
 using programside::wakeUps;
 
 namespace {
@@ -164,15 +165,6 @@ void RegisterClasses() {
     windowClass.hInstance = module;
     windowClass.lpszClassName = name;
     RegisterClassW(&windowClass);
-  }
-}
-
-void Pump(std::chrono::milliseconds spell) {
-  const auto end = std::chrono::steady_clock::now() + spell;
-  while (std::chrono::steady_clock::now() < end) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    std::this_thread::sleep_for(1ms);
   }
 }
 

@@ -75,11 +75,7 @@ LRESULT CALLBACK ReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // Pumps the thread's messages until the program has answered as many commands as wanted.
 bool AwaitDone(int wanted) {
   const auto end = std::chrono::steady_clock::now() + 10s;
-  while (done < wanted && std::chrono::steady_clock::now() < end) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    std::this_thread::sleep_for(1ms);
-  }
+  while (done < wanted && std::chrono::steady_clock::now() < end) Pump(1ms);
   return done >= wanted;
 }
 
@@ -100,6 +96,15 @@ int RunProgramSide(char** argv) {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
   return 0;
+}
+
+void Pump(std::chrono::milliseconds spell) {
+  const auto end = std::chrono::steady_clock::now() + spell;
+  while (std::chrono::steady_clock::now() < end) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    std::this_thread::sleep_for(1ms);
+  }
 }
 
 HWND ReportWindow() {

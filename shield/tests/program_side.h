@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 namespace programside {
 
 inline constexpr UINT kProgramWake = WM_APP + 7;  // what the program's link posts to it on a wake-up
@@ -19,6 +21,9 @@ int RunProgramSide(char** argv);
 
 // The window the program reports to, made on first use on the calling thread.
 HWND ReportWindow();
+
+// Runs the calling thread's messages for the spell given: the client's pump.
+void Pump(std::chrono::milliseconds spell);
 
 // The program's side, started to follow the client whose frame is given; killed at the end.
 class Program {

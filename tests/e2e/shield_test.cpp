@@ -213,6 +213,25 @@ TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
   EXPECT_TRUE(WaitFor("text-painted", ImCaption("Orphan"))) << "released once the program is gone";
 }
 
+// A second copy of the program guarding the same client finds the client's section taken and
+// guards from outside alone: whatever it does, the first copy's shield stays as it was.
+TEST_F(Shield, ASecondCopyOfTheProgramLeavesTheFirstOnesShieldAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("First"));
+  {
+    CobaltDoru second;
+    ASSERT_TRUE(second.PassSplash());
+    second.ClickButton("Activate");
+    ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Deactivate"; }));
+    std::this_thread::sleep_for(kHookSettles);
+    second.ClickButton("Deactivate");
+    ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Activate"; }));
+  }
+  RestoreHeldIm();
+  QuietSpell();
+  EXPECT_EQ(CountOf("text-painted", ImCaption("First")), 0u) << "still held after the second copy's Deactivate and end";
+}
+
 TEST_F(Shield, AClientStartedLaterIsShieldedToo) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
   client.Quit();
