@@ -217,7 +217,12 @@ TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
 // guards from outside alone: whatever it does, the first copy's shield stays as it was.
 TEST_F(Shield, ASecondCopyOfTheProgramLeavesTheFirstOnesShieldAsItWas) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
-  ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("First"));
+  const auto expectShielded = [&](const std::string& sender) {
+    client.Do("example spaced " + sender);
+    EXPECT_TRUE(WaitFor("text-destroyed", ImCaption(sender))) << sender;
+    QuietSpell();
+    EXPECT_EQ(CountOf("text-painted", ImCaption(sender)), 0u) << sender;
+  };
   {
     CobaltDoru second;
     ASSERT_TRUE(second.PassSplash());
@@ -226,10 +231,9 @@ TEST_F(Shield, ASecondCopyOfTheProgramLeavesTheFirstOnesShieldAsItWas) {
     std::this_thread::sleep_for(kHookSettles);
     second.ClickButton("Deactivate");
     ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Activate"; }));
+    expectShielded("Between");  // the second copy deactivated
   }
-  RestoreHeldIm();
-  QuietSpell();
-  EXPECT_EQ(CountOf("text-painted", ImCaption("First")), 0u) << "still held after the second copy's Deactivate and end";
+  expectShielded("After");  // and gone
 }
 
 TEST_F(Shield, AClientStartedLaterIsShieldedToo) {
