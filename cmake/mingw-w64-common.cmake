@@ -22,4 +22,5 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${MINGW_W64_STATIC_RUNTIME}")
 # wine64 starts 32-bit exes too, once the 32-bit Wine is installed beside it.
 find_program(WINE64_PROGRAM wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
 find_program(WINE64_PROGRAM wine64)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE64_PROGRAM})
+# Through a wrapper that reports a failing exe's exit code in the test's log.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine ${WINE64_PROGRAM})

@@ -1,5 +1,7 @@
 # Shared by every script (sourced, not run): installs what is missing and runs a private Xvfb
-# display and one persistent wineserver, both stopped by process id when the script ends.
+# display and one persistent wineserver. When the script ends it stops exactly what it started:
+# the wineserver of its own prefix, and each other process only while its id still names it.
+# One run at a time per build folder: the prefix, its server and the logs are the folder's.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
@@ -46,35 +48,76 @@ ensure_packages() {
   }
 }
 
-STARTED_PIDS=()
+# The processes this run started, each as "pid:start time": an id alone may name another
+# process by the time the run ends, since the kernel reuses ids.
+STARTED=()
 
-stop_started() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -x "$WINE_DIR/wineserver" ]; then
-    "$WINE_DIR/wineserver" -k >/dev/null 2>&1 || true
-  fi
-  for pid in "${STARTED_PIDS[@]}"; do
-    kill "$pid" >/dev/null 2>&1 || true
-  done
-  for pid in "${STARTED_PIDS[@]}"; do
-    wait "$pid" >/dev/null 2>&1 || true
-  done
-  STARTED_PIDS=()
+# The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat), or nothing
+# when no such process exists.
+process_start_time() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+  # The command name, field 2, may hold spaces and parentheses: the fields after it follow the last ")".
+  # shellcheck disable=SC2086
+  set -- ${stat##*) }
+  printf '%s' "${20}"
 }
 
-# A display of our own: the first free number from 90 up.
+# Records a process this run started, to be stopped when it ends.
+track_started() {
+  local start
+  start=$(process_start_time "$1")
+  [ -n "$start" ] && STARTED+=("$1:$start")
+  return 0
+}
+
+# True while the recorded process is the one that was started.
+still_ours() {
+  local entry=$1
+  [ "$(process_start_time "${entry%%:*}")" = "${entry#*:}" ]
+}
+
+stop_started() {
+  if [ -n "${WINE_STARTED:-}" ]; then
+    "$WINE_DIR/wineserver" -k >/dev/null 2>&1 || true
+  fi
+  local entry
+  for entry in ${STARTED[@]+"${STARTED[@]}"}; do
+    if still_ours "$entry"; then kill "${entry%%:*}" >/dev/null 2>&1 || true; fi
+  done
+  # wait reaps only this shell's own children, so it never touches a stranger.
+  for entry in ${STARTED[@]+"${STARTED[@]}"}; do
+    wait "${entry%%:*}" >/dev/null 2>&1 || true
+  done
+  STARTED=()
+}
+
+# A display of our own: Xvfb picks a free number itself and writes it once it accepts connections.
 start_xvfb() {
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$BUILD/xvfb.log" 2>&1 &
-  STARTED_PIDS+=($!)
-  export DISPLAY=":$n"
-  PRIVATE_DISPLAY=1
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && return 0
+  local number_file number="" xvfb_log
+  number_file=$(mktemp "$BUILD/xvfb-display.XXXXXX")
+  xvfb_log="$BUILD/xvfb.log"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$xvfb_log" 2>&1 {BUILD_LOCK}>&- &
+  local pid=$!
+  track_started "$pid"
+  for _ in $(seq 1 200); do
+    read -r number <"$number_file" || true
+    [ -n "$number" ] && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  echo "Xvfb did not start; see $BUILD/xvfb.log" >&2
-  return 1
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start; see $xvfb_log" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+  PRIVATE_DISPLAY=1
+  display_reachable || {
+    echo "Xvfb on $DISPLAY does not answer; see $xvfb_log" >&2
+    return 1
+  }
+  log "display $DISPLAY (Xvfb log: $xvfb_log)"
 }
 
 # Wine looks for its own fonts (Marlett draws the title bars' buttons) only in the prefix, and
@@ -109,8 +152,10 @@ start_wine() {
     "$WINE_DIR/wineserver" -w
   fi
   copy_wine_fonts
-  "$WINE_DIR/wineserver" -p >"$BUILD/wineserver.log" 2>&1 &
-  STARTED_PIDS+=($!)
+  # The server forks into the background at once: it is stopped through its prefix, never by id.
+  "$WINE_DIR/wineserver" -p >"$BUILD/wineserver.log" 2>&1 {BUILD_LOCK}>&-
+  WINE_STARTED=1
+  log "Wine prefix $WINEPREFIX (wineserver log: $BUILD/wineserver.log)"
   # No window manager runs on a private display, and Wine would wait two seconds for one on
   # every top-level window it hides; with a person's display the manager is there.
   local managed=Y
@@ -139,5 +184,10 @@ display_reachable() {
 }
 
 mkdir -p "$BUILD"
+exec {BUILD_LOCK}>"$BUILD/.run-lock"
+if ! flock -n "$BUILD_LOCK"; then
+  echo "Another run is using $BUILD; wait for it to end, or give this one a folder of its own with BUILD=..." >&2
+  exit 1
+fi
 trap stop_started EXIT
 trap 'exit 130' INT TERM
