@@ -480,22 +480,24 @@ TEST_F(Hold, ATextChangedInsideAnotherChangeIsJudgedBeforeItShows) {
 
 // Any process of the member's account can write the section, before the program or after it.
 TEST_F(Hold, AForgedSectionSteersNothing) {
-  // Written after: every window of another process it names becomes the client's frame, and the
-  // program's own wake message becomes a close request.
+  // Written after: every window of another process it names becomes the client's frame, the
+  // program's process id the client's, and the program's own wake message a close request.
   const shield::SectionName name(GetCurrentProcessId());
   HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.text);
   ASSERT_NE(mapping, nullptr);
   auto* words = static_cast<std::uint32_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 64));
   ASSERT_NE(words, nullptr);
   for (std::size_t at = 0; at < 16; ++at) {
-    if (at % 2 == 0) {
-      const auto window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(words[at]));
-      DWORD owner = 0;
-      if (IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 && owner != GetCurrentProcessId()) {
-        words[at] = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(frame_));
-      }
+    const auto window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(words[at]));
+    DWORD owner = 0;
+    if (at % 2 == 0 && IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 &&
+        owner != GetCurrentProcessId()) {
+      words[at] = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(frame_));
+    } else if (words[at] == program_->processId()) {
+      words[at] = GetCurrentProcessId();
+    } else if (words[at] == kProgramWake) {
+      words[at] = WM_CLOSE;
     }
-    if (words[at] == kProgramWake) words[at] = WM_CLOSE;
   }
   ImText("hello there");
   Pump(100ms);

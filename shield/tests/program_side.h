@@ -34,6 +34,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool started() const { return window_ != nullptr; }
+  DWORD processId() const { return process_.dwProcessId; }
   bool Do(Command command);  // done once it returns true
   void Kill();               // it never switches its guard off
 
