@@ -297,12 +297,14 @@ WindowHandle ClientKit::SendImWindow() {
   return ChildWithCaption(ChildWithClass(frame, names::kMdiClass), names::kSendImCaption);
 }
 
+bool ClientKit::Cancelled() const { return bounds_.cancel != nullptr && bounds_.cancel->load(); }
+
 bool ClientKit::WaitOver(std::chrono::steady_clock::time_point started) const {
-  if (bounds_.cancel != nullptr && bounds_.cancel->load()) return true;
+  if (Cancelled()) return true;
   return std::chrono::steady_clock::now() - started >= bounds_.timeout;
 }
 
-void ClientKit::SendInstantMessage(std::string_view recipient, std::string_view message) {
+bool ClientKit::SendInstantMessage(std::string_view recipient, std::string_view message) {
   RunMenuCommandByText(ClientFrame(), names::kSendImMenuText);
   const auto started = std::chrono::steady_clock::now();
   WindowHandle sendWindow = nullptr;
@@ -316,7 +318,7 @@ void ClientKit::SendInstantMessage(std::string_view recipient, std::string_view 
     const WindowHandle firstIcon = ChildWithClass(sendWindow, names::kIconClass);
     if (recipientField != nullptr && messageField != nullptr && firstIcon != nullptr) break;
     // A wait that ends without its window does nothing more.
-    if (WaitOver(started)) return;
+    if (WaitOver(started)) return false;
   }
   SetControlText(recipientField, recipient);
   SetControlText(messageField, message);
@@ -326,9 +328,10 @@ void ClientKit::SendInstantMessage(std::string_view recipient, std::string_view 
   PressWithMouse(sendIcon);
   windows_.PumpPendingMessages();
   SendCloseMessage(SendImWindow());
+  return true;
 }
 
-void ClientKit::AwaitClientNoticeOk() {
+bool ClientKit::AwaitClientNoticeOk() {
   const auto started = std::chrono::steady_clock::now();
   WindowHandle notice = nullptr;
   for (;;) {
@@ -336,9 +339,10 @@ void ClientKit::AwaitClientNoticeOk() {
     notice = windows_.FindWindowA(names::kNoticeClass, names::kNoticeTitle);
     windows_.PumpPendingMessages();
     if (notice != nullptr) break;
-    if (WaitOver(started)) return;
+    if (WaitOver(started)) return false;
   }
   PressWithMouse(ChildWithCaption(notice, names::kOkCaption));
+  return true;
 }
 
 }  // namespace clientkit

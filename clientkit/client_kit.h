@@ -85,8 +85,12 @@ class ClientKit {
 
   // Sending instant messages.
   void RunMenuCommandByText(WindowHandle window, std::string_view wanted);
-  void SendInstantMessage(std::string_view recipient, std::string_view message);
-  void AwaitClientNoticeOk();
+  // Each gives false when its wait ended without its window: nothing was sent, or no notice
+  // was there to confirm.
+  bool SendInstantMessage(std::string_view recipient, std::string_view message);
+  bool AwaitClientNoticeOk();
+  // True once the cancel switch is set: the program is ending, and nothing should be shown.
+  bool Cancelled() const;
 
  private:
   template <typename Test>

@@ -150,7 +150,7 @@ void State::SignOff() {
 }
 
 HWND State::OpenChatRoom(std::string_view name) {
-  HWND room = CreateMdiChild(Role::ChatRoom, kChildClass, name, {560, 380}, [this](ClientWindow& room) {
+  HWND room = CreateMdiChild(Role::ChatRoom, kChildClass, name, {560, 320}, [this](ClientWindow& room) {
     const RECT area = ClientArea(room.hwnd);
     const int listWidth = 160, editHeight = 26, gap = 8;
     const int viewWidth = area.right - listWidth - 3 * gap, viewHeight = area.bottom - editHeight - 3 * gap;

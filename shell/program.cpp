@@ -7,7 +7,9 @@
 #include "chat_lines.h"
 #include "idle_bot.h"
 #include "im_switch.h"
+#include "program_window_system.h"
 #include "settings.h"
+#include "win32_window_system.h"
 
 namespace shell {
 
@@ -47,6 +49,14 @@ int RunProgram(clientkit::ClientKit& kit, std::atomic<bool>& cancel) {
     return 1;
   }
   return forms::RunMessageLoop();
+}
+
+int RunOverWindowManager(std::chrono::milliseconds clientWait) {
+  std::atomic<bool> cancel{false};
+  clientkit::Win32WindowSystem windowManager;
+  ProgramWindowSystem windows(windowManager);
+  clientkit::ClientKit kit(windows, {.timeout = clientWait, .cancel = &cancel});
+  return RunProgram(kit, cancel);
 }
 
 void Program::StartUpSequence() {

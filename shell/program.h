@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ std::string SplashNotice();
 // Loads the program and runs it until the main window is closed; gives the exit code. A window or
 // class that cannot be made ends it at once, with a message box that says what failed.
 int RunProgram(clientkit::ClientKit& kit, std::atomic<bool>& cancel);
+
+// The program over the window manager, its waits for the client bounded by clientWait.
+int RunOverWindowManager(std::chrono::milliseconds clientWait);
 
 class Program {
  public:

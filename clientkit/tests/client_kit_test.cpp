@@ -479,12 +479,12 @@ TEST_F(KitTest, RunsTheFirstMenuItemContainingTheText) {
 }
 
 TEST_F(KitTest, SendsAnImThroughTheSendWindowAndClosesIt) {
-  kit.SendInstantMessage("$im_off", "This anti kicks ass!");
+  EXPECT_TRUE(kit.SendInstantMessage("$im_off", "This anti kicks ass!"));
   const auto sent = client.EventsOfKind(practice::kImSent);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].detail, "$im_off\tThis anti kicks ass!");
   EXPECT_EQ(kit.ChildWithCaption(client.MdiArea(), "Send Instant Message"), nullptr);
-  kit.AwaitClientNoticeOk();
+  EXPECT_TRUE(kit.AwaitClientNoticeOk());
   EXPECT_EQ(client.EventsOfKind(practice::kPressed).size(), 1u);
   EXPECT_EQ(FindWindowA("#32770", "America Online"), nullptr);
 }
@@ -514,14 +514,16 @@ TEST_F(KitTest, ASendWindowWithTooFewIconsIsClosedUnsent) {
 TEST_F(KitTest, WaitsEndByTheirTimeOutOrCancelAndDoNothingMore) {
   MenuCommandSwallower swallower(win32);
   ClientKit impatient(swallower, clientkit::WaitBounds{std::chrono::milliseconds(200), nullptr});
-  impatient.SendInstantMessage("Bob", "hi");
-  impatient.AwaitClientNoticeOk();
+  EXPECT_FALSE(impatient.SendInstantMessage("Bob", "hi"));
+  EXPECT_FALSE(impatient.AwaitClientNoticeOk());
   EXPECT_TRUE(client.EventsOfKind(practice::kImSent).empty());
 
   std::atomic<bool> cancel{true};
   ClientKit cancelled(swallower, clientkit::WaitBounds{std::chrono::hours(1), &cancel});
-  cancelled.SendInstantMessage("Bob", "hi");
-  cancelled.AwaitClientNoticeOk();
+  EXPECT_FALSE(cancelled.SendInstantMessage("Bob", "hi"));
+  EXPECT_FALSE(cancelled.AwaitClientNoticeOk());
+  EXPECT_TRUE(cancelled.Cancelled());
+  EXPECT_FALSE(impatient.Cancelled());
   EXPECT_TRUE(client.EventsOfKind(practice::kPressed).empty());
 }
 

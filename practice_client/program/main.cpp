@@ -1,6 +1,6 @@
 // practice_client.exe: the practice client's windows with an operator panel from which a person
 // plays the service and the other members, or, with --script, the same driven by command lines.
-//   practice_client.exe [--events FILE]
+//   practice_client.exe [--events FILE] [--do COMMAND]...
 //   practice_client.exe --script [FILE|-] [--events FILE]
 #include <windows.h>
 
@@ -24,13 +24,14 @@ namespace {
 using namespace practice::program;
 
 constexpr char kUsage[] =
-    "usage: practice_client.exe [--events FILE]\n"
+    "usage: practice_client.exe [--events FILE] [--do COMMAND]...\n"
     "       practice_client.exe --script [FILE|-] [--events FILE]\n";
 
 struct Options {
   bool script = false;
   std::string commands = "-";  // "-": standard input
   std::optional<std::string> events;
+  std::vector<std::string> first;  // with the panel: command lines run before the panel's own
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string_view>& args) {
@@ -42,6 +43,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string_view>& args) {
       if (hasValue) options.commands = args[++i];
     } else if (args[i] == "--events" && hasValue) {
       options.events = args[++i];
+    } else if (args[i] == "--do" && i + 1 < args.size()) {
+      options.first.emplace_back(args[++i]);
     } else {
       return std::nullopt;
     }
@@ -85,6 +88,20 @@ int RunScript(const Options& options) {
   return 0;
 }
 
+// The program beside the client stands centred, its tallest window (the splash) 200 pixels high:
+// the client's frame takes the screen above it and the panel the screen below it.
+constexpr int kProgramHeight = 208;
+
+RECT BandAbove() {
+  const int height = (GetSystemMetrics(SM_CYSCREEN) - kProgramHeight) / 2;
+  return {0, 0, GetSystemMetrics(SM_CXSCREEN), height};
+}
+
+RECT BandBelow() {
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  return {0, screen - (screen - kProgramHeight) / 2, GetSystemMetrics(SM_CXSCREEN), screen};
+}
+
 int RunPanel(const Options& options) {
   std::vector<LineSink> sinks;
   if (options.events) {
@@ -93,8 +110,12 @@ int RunPanel(const Options& options) {
     sinks.push_back(HandleSink(events));
   }
   practice::PracticeClient client;
+  const RECT above = BandAbove();
+  SetWindowPos(client.Frame(), nullptr, above.left, above.top, above.right - above.left, above.bottom - above.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   CommandQueue queue;
-  OperatorPanel panel(queue);
+  for (const std::string& line : options.first) queue.Push(line);
+  OperatorPanel panel(queue, BandBelow());
   sinks.push_back(panel.Sink());
   EventLog log(client, std::move(sinks));
   ScriptRunner runner(client, log, queue);
@@ -113,7 +134,8 @@ int RunPanel(const Options& options) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const std::optional<Options> options = ParseOptions(args);
-  if (!options) {
+  // --do goes with the panel: a script has its commands.
+  if (!options || (options->script && !options->first.empty())) {
     std::fputs(kUsage, stderr);
     return 2;
   }

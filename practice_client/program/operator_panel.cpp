@@ -1,5 +1,6 @@
 #include "operator_panel.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -37,18 +38,21 @@ enum ControlId : int {
   kModal,
   kFileTransfer,
   kFavorites,
+  kSendImWindow,
   kAnswer,
   kLog,
   kFirstExample,  // one button per ready-made IM from here on
 };
 
-constexpr int kWidth = 600;
+// The buttons and boxes on the left, the log of events on the right.
+constexpr int kControlsWidth = 600;
 constexpr int kRowHeight = 30;
-constexpr int kLogTop = 10 + 10 * kRowHeight;
-constexpr int kLogHeight = 280;
-constexpr int kHeight = kLogTop + kLogHeight + 10;
+constexpr int kLogLeft = kControlsWidth + 10;
+constexpr int kSmallestLogWidth = 200;
 
 constexpr int RowTop(int row) { return 10 + row * kRowHeight; }
+
+constexpr int kLogTop = RowTop(1);
 
 constexpr DWORD kEdit = WS_TABSTOP | ES_AUTOHSCROLL;
 constexpr DWORD kButton = WS_TABSTOP | BS_PUSHBUTTON;
@@ -81,6 +85,7 @@ const Control kControls[] = {
     {"STATIC", "Message:", 0, 10, 4, 90, 0},
     {"EDIT", "hello there", kEdit, 105, 4, 280, kMessage},
     {"BUTTON", "Deliver IM", kButton, 390, 4, 100, kDeliver},
+    {"STATIC", "(a space: a punt)", 0, 495, 4, 105, 0},
     {"STATIC", "Examples:", 0, 10, 5, 90, 0},
     {"STATIC", "Burst:", 0, 10, 6, 90, 0},
     {"EDIT", "10", kEdit, 105, 6, 40, kBurstCount},
@@ -95,8 +100,11 @@ const Control kControls[] = {
     {"BUTTON", "Client modal", kButton, 205, 7, 95, kModal},
     {"BUTTON", "File transfer", kButton, 305, 7, 95, kFileTransfer},
     {"BUTTON", "Favorite Places", kButton, 405, 7, 105, kFavorites},
-    {"BUTTON", "Answer IMs to $im_off and $im_on with the notice", kCheckBox, 105, 8, 400, kAnswer},
-    {"STATIC", "Events (boxes take the script's escapes: \\r \\n \\t \\\\ \\xHH):", 0, 10, 9, 500, 0},
+    {"STATIC", "IM switch:", 0, 10, 8, 90, 0},
+    {"BUTTON", "Send IM window", kButton, 105, 8, 110, kSendImWindow},
+    {"BUTTON", "Answer $im_off and $im_on with the notice", kCheckBox, 225, 8, 370, kAnswer},
+    {"STATIC", "(open the window before IMs Off/On: under Wine the program cannot open it)", 0, 105, 9, 490, 0},
+    {"STATIC", "Events (boxes take the script's escapes: \\r \\n \\t \\\\ \\xHH):", 0, kLogLeft, 0, 500, 0},
 };
 
 constexpr int kExampleLeft = 105;
@@ -110,7 +118,7 @@ std::string SpacesEscaped(std::string_view text) {
 
 }  // namespace
 
-OperatorPanel::OperatorPanel(CommandQueue& queue) : queue_(queue) {
+OperatorPanel::OperatorPanel(CommandQueue& queue, RECT place) : queue_(queue) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = Procedure;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -120,12 +128,12 @@ OperatorPanel::OperatorPanel(CommandQueue& queue) : queue_(queue) {
   RegisterClassA(&windowClass);
 
   constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, kWidth, kHeight};
-  AdjustWindowRect(&frame, style, FALSE);
-  const int width = frame.right - frame.left;
-  // At the screen's right edge, out of the way of the client's frame and the program.
-  const int left = GetSystemMetrics(SM_CXSCREEN) - width;
-  window_ = CreateWindowExA(0, kClassName, kCaption, style, left, 0, width, frame.bottom - frame.top, nullptr, nullptr,
+  // Never narrower than its controls and a little log.
+  RECT smallest{0, 0, kLogLeft + kSmallestLogWidth + 10, RowTop(10) + 10};
+  AdjustWindowRect(&smallest, style, FALSE);
+  const int width = std::max<int>(place.right - place.left, smallest.right - smallest.left);
+  const int height = std::max<int>(place.bottom - place.top, smallest.bottom - smallest.top);
+  window_ = CreateWindowExA(0, kClassName, kCaption, style, place.left, place.top, width, height, nullptr, nullptr,
                             windowClass.hInstance, this);
   CreateControls();
   ShowWindow(window_, SW_SHOWNORMAL);
@@ -202,7 +210,10 @@ void OperatorPanel::CreateControls() {
     add("BUTTON", std::string(examples[i].label).c_str(), kButton,
         {kExampleLeft + i * (kExampleWidth + 5), RowTop(5) + 3, kExampleWidth, 22}, kFirstExample + i);
   }
-  add("LISTBOX", "", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, {10, kLogTop, kWidth - 20, kLogHeight}, kLog);
+  RECT area{};
+  GetClientRect(window_, &area);
+  add("LISTBOX", "", WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT,
+      {kLogLeft, kLogTop, area.right - kLogLeft - 10, area.bottom - kLogTop - 10}, kLog);
   SendMessageA(GetDlgItem(window_, kLog), LB_SETHORIZONTALEXTENT, 2000, 0);
   SendMessageA(GetDlgItem(window_, kAnswer), BM_SETCHECK, BST_CHECKED, 0);
 }
@@ -233,6 +244,8 @@ void OperatorPanel::OnCommand(int id, int notification) {
       return Queue("file-transfer");
     case kFavorites:
       return Queue("favorites");
+    case kSendImWindow:
+      return Queue("send-im-window");
     case kAnswer:
       return Queue(Checked(kAnswer) ? "answer-switch on" : "answer-switch off");
     default:

@@ -14,7 +14,8 @@ namespace practice::program {
 
 class OperatorPanel {
  public:
-  explicit OperatorPanel(CommandQueue& queue);
+  // Placed at place, a window rectangle on the screen.
+  OperatorPanel(CommandQueue& queue, RECT place);
   ~OperatorPanel();
   OperatorPanel(const OperatorPanel&) = delete;
   OperatorPanel& operator=(const OperatorPanel&) = delete;

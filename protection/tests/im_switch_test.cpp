@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+#include "box_answerer.h"
 #include "im_switch.h"
 #include "practice_client.h"
 #include "protection_bench.h"
@@ -52,15 +53,63 @@ TEST_F(ProtectionTest, TheImSwitchSendsOneImToTheCommandAndConfirmsTheNotice) {
   }
 }
 
-TEST_F(ProtectionTest, TheImSwitchGivesUpWhenTheClientNeverAnswers) {
+// Reads no menu, as the program under Wine cannot read another process's: the send window
+// opens only if the member has opened it.
+class MenuBlind final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  int GetMenuItemCount(HMENU /*menu*/) override { return -1; }
+};
+
+struct SwitchCase {
+  std::function<void(ClientKit&)> handler;
+  std::string command;
+  std::string state;
+};
+const SwitchCase kSwitches[] = {{ImsOff, "$im_off", "off"}, {ImsOn, "$im_on", "on"}};
+
+TEST_F(ProtectionTest, TheImSwitchSaysSoWhenTheClientNeverAnswersAndConfirmsNothing) {
   client.SignOn("Zed");
   client.SetAnswerImSwitch(false);
   ClientKit impatientKit{windows, {.timeout = 200ms}};
+  for (const SwitchCase& c : kSwitches) {
+    client.ClearEvents();
+    kit::BoxAnswerer answerer;
 
-  ImsOff(impatientKit);
+    c.handler(impatientKit);
 
-  EXPECT_EQ(Count(practice::kImSent), 1u);
-  EXPECT_EQ(Count(practice::kPressed), 0u);
+    EXPECT_EQ(Count(practice::kImSent), 1u) << c.command;
+    EXPECT_EQ(Count(practice::kPressed), 0u) << c.command;
+    const std::vector<kit::Box> boxes = answerer.Seen();
+    ASSERT_EQ(boxes.size(), 1u) << c.command;
+    EXPECT_EQ(boxes[0].text, "IMs may not have been switched " + c.state + ": the IM to " + c.command +
+                                 " was sent, but the client's notice did not come.");
+    EXPECT_EQ(boxes[0].icon, static_cast<UINT>(MB_ICONWARNING));
+  }
+}
+
+TEST_F(ProtectionTest, WithoutTheSendWindowTheSwitchSaysSoAndLeavesAnyNoticeAlone) {
+  client.SignOn("Zed");
+  MenuBlind blind{windows};
+  ClientKit blindKit{blind, {.timeout = 200ms}};
+  for (const SwitchCase& c : kSwitches) {
+    // A notice of the client's that has nothing to do with the switch.
+    const HWND notice = client.RaiseNotice();
+    client.ClearEvents();
+    kit::BoxAnswerer answerer;
+
+    c.handler(blindKit);
+
+    EXPECT_EQ(Count(practice::kImSent), 0u) << c.command;
+    EXPECT_EQ(Count(practice::kPressed), 0u) << c.command << ": the notice's wait was not skipped";
+    EXPECT_TRUE(IsWindow(notice));
+    const std::vector<kit::Box> boxes = answerer.Seen();
+    ASSERT_EQ(boxes.size(), 1u) << c.command;
+    EXPECT_EQ(boxes[0].text, "IMs were not switched " + c.state +
+                                 ": the client's Send Instant Message window did not open, so no IM was sent to " +
+                                 c.command + ".");
+    client.Destroy(notice);
+  }
 }
 
 TEST_F(ProtectionTest, UpchatHidesTheModalAndAsksFocusForTheFrameThenShowsItAgain) {

@@ -50,13 +50,13 @@ class Product : public testing::Test {
   }
 
   // The member signed on and in a chat room, the program started and past its splash.
-  void StartSignedOnInRoom(const std::string& name = "Bob") {
+  void StartSignedOnInRoom(const std::string& name = "Bob", const std::string& exe = kit::ProgramExe()) {
     SignOnInRoom(name);
-    StartPastSplash();
+    StartPastSplash(exe);
   }
 
-  void StartPastSplash() {
-    program.emplace();
+  void StartPastSplash(const std::string& exe = kit::ProgramExe()) {
+    program.emplace(exe);
     ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
     ASSERT_NE(program->MainWindow(), nullptr);
   }
@@ -439,6 +439,51 @@ TEST_F(Product, TheProgramKeepsGuardingWhileItWaitsForANoticeThatNeverComes) {
   client.Do("example spaced Punter");
   EXPECT_TRUE(client.WaitForEvents("text-destroyed", 1));
   EXPECT_TRUE(client.WaitForEvents("chat-line", 6));
+}
+
+// The program whose waits for the client end in seconds, so that a test can wait them out.
+class ShortWaits : public Product {
+ protected:
+  void SetUp() override {
+    Product::SetUp();
+    StartSignedOnInRoom("Bob", std::string(kit::settings::kShortWaitsProgramExe));
+  }
+
+  // The one box the program shows once its wait has run out.
+  std::optional<kit::Box> FailureBox() {
+    return kit::AnswerNextBox({.processId = program->processId()}, kit::settings::kShortClientWait + kit::kPatience);
+  }
+};
+
+TEST_F(ShortWaits, AnImSwitchWithoutTheSendWindowSaysSoAndConfirmsNoNotice) {
+  // A notice of the client's own, which the switch has not caused.
+  client.Do("notice");
+  ASSERT_TRUE(program->ChooseImMenuItem({"IMs", "Off"}));
+  const std::optional<kit::Box> box = FailureBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text,
+            "IMs were not switched off: the client's Send Instant Message window did not open, so no IM was sent to "
+            "$im_off.");
+  EXPECT_EQ(box->title, kApplicationTitle);
+  QuietSpell();
+  EXPECT_TRUE(client.EventsOfKind("im-sent").empty());
+  EXPECT_TRUE(client.EventsOfKind("pressed").empty()) << "the client's own notice was confirmed";
+  EXPECT_NE(FindWindowA("#32770", "America Online"), nullptr);
+  EXPECT_FALSE(kit::AnswerNextBox({.processId = program->processId()}, kQuietSpell)) << "a second box";
+}
+
+TEST_F(ShortWaits, AnImSwitchWhoseNoticeNeverComesSaysSo) {
+  client.Do("answer-switch off");
+  client.Do("send-im-window");
+  ASSERT_TRUE(program->ChooseImMenuItem({"IMs", "On"}));
+  ASSERT_TRUE(client.WaitForEvents("im-sent", 1));
+  const std::optional<kit::Box> box = FailureBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text,
+            "IMs may not have been switched on: the IM to $im_on was sent, but the client's notice did not come.");
+  QuietSpell();
+  EXPECT_TRUE(client.EventsOfKind("pressed").empty());
+  EXPECT_TRUE(ChatLinesFrom(2).empty()) << "nothing is posted";
 }
 
 TEST_F(Product, UpchatHidesTheFileTransferAndShowsItAgain) {

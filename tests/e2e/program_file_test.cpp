@@ -1,5 +1,6 @@
 // The program's exe as it is copied to a Windows machine: Wine starts an exe whatever its manifest
-// says, Windows does not start one whose manifest names another processor than the exe's own.
+// says, Windows does not start one whose manifest names another processor than the exe's own; and
+// its version is the build's, the one the release zip is named by.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "test_settings.h"
 
 namespace {
 
@@ -37,16 +39,32 @@ std::string HeaderProcessor(const std::vector<char>& exe) {
   }
 }
 
-std::string ManifestOf(const std::string& path) {
+std::string ResourceOf(const std::string& path, LPCSTR id, LPCSTR type) {
   HMODULE exe = LoadLibraryExA(kit::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (exe == nullptr) return {};
-  std::string manifest;
-  if (HRSRC found = FindResourceA(exe, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST)) {
-    const auto* text = static_cast<const char*>(LockResource(LoadResource(exe, found)));
-    if (text != nullptr) manifest.assign(text, SizeofResource(exe, found));
+  std::string bytes;
+  if (HRSRC found = FindResourceA(exe, id, type)) {
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(exe, found)));
+    if (data != nullptr) bytes.assign(data, SizeofResource(exe, found));
   }
   FreeLibrary(exe);
-  return manifest;
+  return bytes;
+}
+
+std::string ManifestOf(const std::string& path) {
+  return ResourceOf(path, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
+}
+
+// The file version of the version resource, "major.minor.patch.build"; empty without one.
+std::string FileVersionOf(const std::string& path) {
+  const std::string resource = ResourceOf(path, MAKEINTRESOURCEA(VS_VERSION_INFO), RT_VERSION);
+  constexpr DWORD kSignature = 0xFEEF04BD;
+  const std::size_t at = resource.find(std::string(reinterpret_cast<const char*>(&kSignature), sizeof kSignature));
+  if (at == std::string::npos || at + sizeof(VS_FIXEDFILEINFO) > resource.size()) return {};
+  VS_FIXEDFILEINFO info{};
+  std::memcpy(&info, resource.data() + at, sizeof info);
+  return std::to_string(HIWORD(info.dwFileVersionMS)) + "." + std::to_string(LOWORD(info.dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(info.dwFileVersionLS)) + "." + std::to_string(LOWORD(info.dwFileVersionLS));
 }
 
 TEST(ProgramFile, ItsManifestNamesTheProcessorOfItsHeader) {
@@ -57,6 +75,11 @@ TEST(ProgramFile, ItsManifestNamesTheProcessorOfItsHeader) {
   EXPECT_TRUE(manifest.find("processorArchitecture=\"" + processor + "\"") != std::string::npos)
       << exe << " is built for " << processor << "; its manifest:\n"
       << manifest;
+}
+
+TEST(ProgramFile, ItsVersionIsTheBuilds) {
+  const std::string exe = kit::ProgramExe();
+  EXPECT_EQ(FileVersionOf(exe), std::string(kit::settings::kVersion) + ".0") << exe;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client_kit.h"
 #include "robustness.h"
+#include "test_settings.h"
 
 namespace robustness {
 namespace {
@@ -20,7 +20,8 @@ class ClientFaults : public RobustnessTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartClient());
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // Its waits for the client end in seconds: one of them is waited out below.
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string(kit::settings::kShortWaitsProgramExe)));
     ASSERT_NO_FATAL_FAILURE(Activate());
   }
 
@@ -65,8 +66,13 @@ TEST_F(ClientFaults, KilledWhileTheProgramWaitsInsideTheImSwitch) {
   ASSERT_NO_FATAL_FAILURE(ExpectAClickAnswered());
   ASSERT_NO_FATAL_FAILURE(ExpectGuardingAgainInANewClient("AfterTheSwitch"));
 
-  // Once its time-out is over, the wait has ended: a notice that comes later is left alone.
-  std::this_thread::sleep_until(waiting + clientkit::kClientWaitTimeout + 1s);
+  // Once its time-out is over, the wait has ended, saying so: a notice that comes later is left alone.
+  const std::optional<kit::Box> failure =
+      kit::AnswerNextBox({.processId = program->processId()}, kit::settings::kShortClientWait + kit::kPatience);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->text,
+            "IMs may not have been switched off: the IM to $im_off was sent, but the client's notice did not come.");
+  EXPECT_GE(std::chrono::steady_clock::now() - waiting, kit::settings::kShortClientWait - 1s) << "the wait ended early";
   client->Do("notice");
   QuietSpell();
   EXPECT_EQ(CountOf("pressed"), 0u) << "the wait for the notice outlived its time-out";

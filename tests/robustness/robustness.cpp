@@ -99,8 +99,8 @@ void RobustnessTest::KillClient() {
   client.reset();
 }
 
-void RobustnessTest::StartProgram() {
-  program.emplace();
+void RobustnessTest::StartProgram(const std::string& exe) {
+  program.emplace(exe);
   ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
   const HWND main = program->MainWindow();
   ASSERT_NE(main, nullptr);

@@ -67,7 +67,7 @@ class RobustnessTest : public testing::Test {
   // Ends the practice client at once, as a crash would: no window of it is closed first.
   void KillClient();
   // The program past its splash, with the liveness probe on its main window.
-  void StartProgram();
+  void StartProgram(const std::string& exe = kit::ProgramExe());
   // Activate clicked and both activation lines seen.
   void Activate();
 
