@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "punt_patterns.h"
 #include "text.h"
 
 namespace clientkit {
@@ -77,7 +78,7 @@ std::string ClientKit::WindowClassName(WindowHandle window) {
 std::string ClientKit::ControlText(WindowHandle control) {
   if (control == nullptr) return {};
   const LRESULT reported = windows_.SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
-  const std::size_t length = reported > 0 ? static_cast<std::size_t>(reported) : 0;
+  const std::size_t length = reported > 0 ? std::min(static_cast<std::size_t>(reported), kLongestTextRead) : 0;
   // One more place than the text for the terminating NUL the control writes.
   std::string buffer(length + 1, ' ');
   windows_.SendMessageA(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()));

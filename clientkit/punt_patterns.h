@@ -2,10 +2,16 @@
 // from outside the client, and for the shield, which reads it inside the client's process.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace clientkit {
+
+// The most of a control's text that the guard and the shield read, whatever length the control
+// reports: the patterns are substring tests, so a match within this much decides, and a longer
+// text with no match in it is harmless to both alike. Above the longest texts a punt has needed.
+inline constexpr std::size_t kLongestTextRead = std::size_t{2} << 20;
 
 enum class PuntKind { SignaturePunt, ErrorPunt };
 

@@ -1,14 +1,20 @@
 // The shield: runs inside the client's process, on the client's own thread, while the program's
-// guard is active. When an IM's text control is made, or its text is set, and the message is a
-// punt, the control is held: its own procedure gets no paint message until it is destroyed, so a
-// punt's rendering code never runs while the guard, woken at once, reads, kills and answers it.
+// guard is active. When an IM's text control is made, or its text or its IM's caption changes,
+// and the message is a punt, the control is held: its own procedure gets no paint message and
+// whatever it draws itself is clipped away, so a punt's rendering never reaches the screen while
+// the guard, woken at once, reads, kills and answers it.
 //
-// Nothing here throws, waits or allocates through operator new: it runs in the client's frames.
-// The module is pinned before it subclasses anything, so no subclass can outlive its code.
+// Nothing here throws, waits, sends to another process or allocates through operator new: it runs
+// in the client's frames. The module is pinned before it subclasses anything, so no subclass can
+// outlive its code. Whatever a control, a caption or the shared section says is checked first.
 #include <richedit.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -19,6 +25,7 @@
 
 namespace {
 
+using clientkit::names::kFrameClass;
 using clientkit::names::kImCaption;
 using clientkit::names::kImCaptionSpaced;
 using clientkit::names::kImTextClass;
@@ -27,76 +34,116 @@ using clientkit::names::kMdiClass;
 // The check that ends a hold: a held control gets no paint messages, so it needs a trigger of its
 // own. An unusual id, so that it is not one of the control's own timers.
 constexpr UINT_PTR kReleaseTimer = 0xC0BA5D1E;
-constexpr UINT kReleaseCheckMs = 50;
+// How stale the answer to "is the program guarding" may be: every control and text change shares
+// one look per interval, since each look costs requests to Wine's server.
+constexpr DWORD kCheckMs = 50;
 
 // --- What the program says ---
 
-// The view of the section last seen. A view once published is never unmapped: another of the
-// client's threads may be reading it.
-void* volatile sectionView = nullptr;
+struct Snapshot {
+  DWORD programProcessId = 0;
+  HWND wakeWindow = nullptr;
+  UINT_PTR hook = 0;
+  bool guarding = false;
+  bool wakeClaimed = false;  // this look set the section's wake flag: the post is this caller's to make
+};
 
-shield::SharedState* Section() noexcept { return static_cast<shield::SharedState*>(sectionView); }
-
-shield::SharedState* MapSection() noexcept {
+// The section mapped, copied out and unmapped in one call: no view outlives it, so none can be
+// unmapped under another thread, and a program that restarts leaves nothing mapped behind.
+bool ReadSection(Snapshot& snapshot, bool claimWake) noexcept {
   const shield::SectionName name(GetCurrentProcessId());
   HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.text);
-  if (mapping == nullptr) return nullptr;
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState));
-  CloseHandle(mapping);
-  return static_cast<shield::SharedState*>(view);
+  if (mapping == nullptr) return false;
+  auto* state = static_cast<shield::SharedState*>(
+      MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState)));
+  CloseHandle(mapping);  // a handle of the client's would keep the name alive after the program
+  if (state == nullptr) return false;
+  const bool ours = state->magic == shield::kSectionMagic;
+  snapshot.programProcessId = state->programProcessId;
+  snapshot.wakeWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow));
+  snapshot.hook = static_cast<UINT_PTR>(state->hook);
+  snapshot.guarding = state->guarding != 0;
+  if (ours && claimWake) snapshot.wakeClaimed = InterlockedExchange(&state->wakePosted, 1) == 0;
+  UnmapViewOfFile(state);
+  return ours;
 }
 
-bool GuardSwitchedOn(shield::SharedState* state) noexcept {
-  return state != nullptr && state->magic == shield::kSectionMagic && state->guarding != 0;
-}
-
-// The switch, and the program still there: a program that was killed never switched it off.
-bool Guards(shield::SharedState* state) noexcept {
-  if (!GuardSwitchedOn(state)) return false;
+// The program's wake window, if the section names one: of the wake class, of the process the
+// section names, never of the client's own. A section that names anything else is not trusted.
+bool IsWakeWindow(const Snapshot& snapshot) noexcept {
   DWORD owner = 0;
-  GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), &owner);
-  return owner != 0 && owner == state->programProcessId;
+  if (snapshot.wakeWindow == nullptr || GetWindowThreadProcessId(snapshot.wakeWindow, &owner) == 0) return false;
+  if (owner != snapshot.programProcessId || owner == GetCurrentProcessId()) return false;
+  wchar_t name[std::size(shield::kWakeClass) + 1];
+  const int length = GetClassNameW(snapshot.wakeWindow, name, static_cast<int>(std::size(name)));
+  return length == static_cast<int>(std::size(shield::kWakeClass)) - 1 && lstrcmpW(name, shield::kWakeClass) == 0;
 }
 
-// The section seen last may be a past one whose name a new section has taken since (a name lives
-// as long as a handle to it): when it says no, the section of that name now is looked at, and
-// kept when it says something else. Each check heals a stale view.
-bool ProgramGuards() noexcept {
-  shield::SharedState* seen = Section();
-  if (Guards(seen)) return true;
-  shield::SharedState* fresh = MapSection();
-  if (fresh == nullptr) return false;
-  const bool news = seen == nullptr || fresh->magic != seen->magic ||
-                    fresh->programProcessId != seen->programProcessId || fresh->wakeWindow != seen->wakeWindow ||
-                    fresh->wakeParameter != seen->wakeParameter || fresh->wakeMessage != seen->wakeMessage ||
-                    fresh->guarding != seen->guarding;
-  if (!news || InterlockedCompareExchangePointer(&sectionView, fresh, seen) != seen) {
-    UnmapViewOfFile(fresh);
-    return Guards(Section());
-  }
-  return Guards(fresh);
+// What the section says of one hook of ours: its guard on and its program there; not now (the
+// guard off, or the hook not yet named); or never (no program's section, or another hook's).
+enum class Verdict { Guards, NotNow, Never };
+
+Verdict Judge(UINT_PTR hook) noexcept {
+  Snapshot snapshot;
+  if (hook == 0 || !ReadSection(snapshot, false)) return Verdict::Never;
+  if (snapshot.hook != hook) return snapshot.hook == 0 ? Verdict::NotNow : Verdict::Never;
+  return snapshot.guarding && IsWakeWindow(snapshot) ? Verdict::Guards : Verdict::NotNow;
 }
 
-// The same, looked at no more than once per check interval: cheap enough for every message.
-// Threads racing here each look for themselves; either answer is a recent one.
+// The hook this module serves and the last answer for it. Each is one word, written whole: a
+// thread that reads while another writes gets the old answer or the new one.
+void* volatile servedHook = nullptr;
+volatile LONG served = 0;
+volatile LONG lookedAt = 0;  // GetTickCount of the answer
+volatile LONG looked = 0;
+
+void Remember(void* hook, bool guards) noexcept {
+  InterlockedExchangePointer(&servedHook, hook);
+  InterlockedExchange(&served, guards ? 1 : 0);
+  InterlockedExchange(&lookedAt, static_cast<LONG>(GetTickCount()));
+  InterlockedExchange(&looked, 1);
+}
+
 bool GuardsLately() noexcept {
-  static volatile ULONGLONG lookedAt = 0;
-  static volatile LONG answer = 0;
-  const ULONGLONG now = GetTickCount64();
-  if (lookedAt != 0 && now - lookedAt < kReleaseCheckMs) return answer != 0;
-  answer = ProgramGuards() ? 1 : 0;
-  lookedAt = now;
-  return answer != 0;
+  const DWORD now = GetTickCount();
+  if (looked != 0 && now - static_cast<DWORD>(lookedAt) < kCheckMs) return served != 0;
+  void* hook = servedHook;
+  Remember(hook, Judge(reinterpret_cast<UINT_PTR>(hook)) == Verdict::Guards);
+  return served != 0;
+}
+
+// Hooks found to be no longer any program's: Wine goes on calling the hook of a program that
+// died, for every window the client makes, and each then costs a comparison or a few.
+constexpr std::size_t kForeignHooks = 16;
+void* volatile foreignHooks[kForeignHooks] = {};
+volatile LONG nextForeign = 0;
+
+bool IsForeign(void* hook) noexcept {
+  return std::any_of(std::begin(foreignHooks), std::end(foreignHooks), [&](void* known) { return known == hook; });
+}
+
+// A hook heard for the first time is judged at once: a program started again is served from its
+// first window on.
+bool HookServed(void* hook) noexcept {
+  if (hook == servedHook) return GuardsLately();
+  if (IsForeign(hook)) return false;
+  const Verdict verdict = Judge(reinterpret_cast<UINT_PTR>(hook));
+  if (verdict == Verdict::Never) {
+    const auto at = static_cast<std::size_t>(static_cast<DWORD>(InterlockedIncrement(&nextForeign))) % kForeignHooks;
+    InterlockedExchangePointer(&foreignHooks[at], hook);
+    return false;
+  }
+  if (verdict == Verdict::Guards) Remember(hook, true);
+  return verdict == Verdict::Guards;
 }
 
 // Posted, never sent: the client's thread must not wait on the program. Once until the guard's
 // next tick, which looks at every IM: a flood of punts must not flood the program's queue.
 void WakeGuard() noexcept {
-  shield::SharedState* state = Section();
-  if (!GuardSwitchedOn(state) || InterlockedExchange(&state->wakePosted, 1) != 0) return;
-  if (!PostMessageW(reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow)), state->wakeMessage,
-                    static_cast<WPARAM>(state->wakeParameter), 0)) {
-    InterlockedExchange(&state->wakePosted, 0);
+  Snapshot snapshot;
+  if (!ReadSection(snapshot, true) || !snapshot.wakeClaimed) return;
+  if (snapshot.hook == reinterpret_cast<UINT_PTR>(servedHook) && IsWakeWindow(snapshot)) {
+    PostMessageW(snapshot.wakeWindow, shield::kWakeMessage, 0, 0);
   }
 }
 
@@ -105,39 +152,156 @@ void WakeGuard() noexcept {
 class HeapText {
  public:
   HeapText() noexcept = default;
-  ~HeapText() { Free(); }
+  ~HeapText() {
+    if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
+  }
   HeapText(const HeapText&) = delete;
   HeapText& operator=(const HeapText&) = delete;
 
   bool Reserve(std::size_t bytes) noexcept {
-    Free();
     data_ = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, bytes));
     return data_ != nullptr;
   }
   char* data() noexcept { return data_; }
-  void SetLength(std::size_t length) noexcept { length_ = length; }
+  void SetLength(std::size_t length) noexcept { length_ = length; }  // in characters of the width read
+  std::size_t length() const noexcept { return length_; }
   std::string_view view() const noexcept {
     return data_ == nullptr ? std::string_view{} : std::string_view(data_, length_);
   }
 
  private:
-  void Free() noexcept {
-    if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
-    data_ = nullptr;
-    length_ = 0;
-  }
   char* data_ = nullptr;
   std::size_t length_ = 0;
 };
 
-// Room for a text of the length a window reported, with its NUL.
-std::size_t Capacity(LRESULT length) noexcept { return length <= 0 ? 1 : static_cast<std::size_t>(length) + 1; }
 // What a copy reported, within the room it had.
 std::size_t Copied(LRESULT copied, std::size_t capacity) noexcept {
-  return copied <= 0                                   ? 0
-         : static_cast<std::size_t>(copied) < capacity ? static_cast<std::size_t>(copied)
-                                                       : capacity - 1;
+  return copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), capacity - 1);
 }
+
+// The control's text as the guard reads it: through every subclass it has, in ANSI, and no more of
+// it than the guard reads. Sent on the control's own thread, which is a plain call. A Unicode
+// control is asked in its own width and its answer converted here: Wine's conversion of a length
+// asked in ANSI reads the text into a buffer whose size can wrap.
+template <typename Char>
+bool ReadInWidth(HWND control, HeapText& text) noexcept {
+  constexpr bool wide = sizeof(Char) == sizeof(wchar_t);
+  const auto send = wide ? SendMessageW : SendMessageA;
+  const LRESULT reported = send(control, WM_GETTEXTLENGTH, 0, 0);
+  const std::size_t length =
+      reported <= 0 ? 0 : std::min(static_cast<std::size_t>(reported), clientkit::kLongestTextRead);
+  if (!text.Reserve((length + 1) * sizeof(Char))) return false;
+  text.SetLength(Copied(send(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())), length + 1));
+  return true;
+}
+
+// A text of at most the cap's length in characters, in ANSI, cut to the cap.
+bool ToAnsi(const wchar_t* wide, std::size_t length, HeapText& text) noexcept {
+  const int wideLength = static_cast<int>(std::min(length, clientkit::kLongestTextRead));
+  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
+  if (ansiLength < 0 || !text.Reserve(static_cast<std::size_t>(ansiLength) + 1)) return false;
+  const int copied = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, text.data(), ansiLength, nullptr, nullptr);
+  text.SetLength(copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), clientkit::kLongestTextRead));
+  return true;
+}
+
+bool ReadControlText(HWND control, HeapText& text) noexcept {
+  if (!IsWindowUnicode(control)) return ReadInWidth<char>(control, text);
+  HeapText wide;
+  return ReadInWidth<wchar_t>(control, wide) &&
+         ToAnsi(reinterpret_cast<const wchar_t*>(wide.data()), wide.length(), text);
+}
+
+// The caption as the guard reads it from another process: the text the window system keeps,
+// without a message to the window. A caption longer than the room is not judged at all.
+constexpr int kLongestCaption = 1024;
+
+bool ReadCaption(HWND window, HeapText& caption) noexcept {
+  HeapText wide;
+  if (!wide.Reserve(kLongestCaption * sizeof(wchar_t))) return false;
+  auto* wideText = reinterpret_cast<wchar_t*>(wide.data());
+  const int length = InternalGetWindowText(window, wideText, kLongestCaption);
+  if (length <= 0 || length >= kLongestCaption - 1) return false;
+  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wideText, length, nullptr, 0, nullptr, nullptr);
+  if (ansiLength <= 0 || !caption.Reserve(static_cast<std::size_t>(ansiLength))) return false;
+  const int copied = WideCharToMultiByte(CP_ACP, 0, wideText, length, caption.data(), ansiLength, nullptr, nullptr);
+  caption.SetLength(copied <= 0 ? 0 : static_cast<std::size_t>(copied));
+  return true;
+}
+
+// --- Which control is an IM's text, and whether it holds a punt ---
+
+bool HasClassPrefix(HWND window, std::string_view prefix, bool whole = false) noexcept {
+  char name[256];
+  const int length = GetClassNameA(window, name, sizeof name);
+  return length > 0 && (!whole || static_cast<std::size_t>(length) == prefix.size()) &&
+         clientkit::BeginsWithIgnoringCase(std::string_view(name, static_cast<std::size_t>(length)), prefix);
+}
+
+HWND FirstChildOfClass(HWND parent, std::string_view prefix) noexcept {
+  HWND child = GetWindow(parent, GW_CHILD);
+  while (child != nullptr && !HasClassPrefix(child, prefix)) child = GetWindow(child, GW_HWNDNEXT);
+  return child;
+}
+
+// The window that would be an IM whose text this control is, as the guard finds them: the first
+// "RICHCNTL" child of a window of this thread in the first "MDIClient" of a top-level "AOL
+// Frame25". None otherwise. Its caption is not looked at here: it may be set later.
+HWND ImOfTextControl(HWND control) noexcept {
+  if (!HasClassPrefix(control, kImTextClass)) return nullptr;
+  const HWND im = GetAncestor(control, GA_PARENT);
+  if (im == nullptr || GetWindowThreadProcessId(im, nullptr) != GetCurrentThreadId()) return nullptr;
+  const HWND area = GetAncestor(im, GA_PARENT);
+  const HWND frame = area == nullptr ? nullptr : GetAncestor(area, GA_PARENT);
+  if (frame == nullptr || GetAncestor(frame, GA_PARENT) != GetDesktopWindow() ||
+      !HasClassPrefix(frame, kFrameClass, true)) {
+    return nullptr;
+  }
+  return FirstChildOfClass(frame, kMdiClass) == area && FirstChildOfClass(im, kImTextClass) == control ? im : nullptr;
+}
+
+bool IsImCaption(std::string_view caption) noexcept {
+  return clientkit::BeginsWithIgnoringCase(caption, kImCaption) ||
+         clientkit::BeginsWithIgnoringCase(caption, kImCaptionSpaced);
+}
+
+bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
+  const std::size_t senderLength = clientkit::SenderInCaption(caption).size();
+  return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
+}
+
+// Whether an IM's text may show a punt while a change runs, before the text it leaves is judged:
+// a WM_SETTEXT's own text is judged at once, so that a harmless one needs no darkening; rich text,
+// and the other messages, which do not show the text they leave, may.
+bool MayBringAPunt(HWND control, UINT message, LPARAM lParam, bool unicode) noexcept {
+  const HWND im = ImOfTextControl(control);
+  HeapText caption;
+  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
+  if (message != WM_SETTEXT) return true;
+  HeapText converted;
+  std::string_view incoming;
+  if (lParam != 0 && unicode) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(lParam);
+    if (!ToAnsi(wide, wcsnlen(wide, clientkit::kLongestTextRead), converted)) return true;
+    incoming = converted.view();
+  } else if (lParam != 0) {
+    const auto* ansi = reinterpret_cast<const char*>(lParam);
+    incoming = std::string_view(ansi, strnlen(ansi, clientkit::kLongestTextRead));
+  }
+  return clientkit::BeginsWithIgnoringCase(incoming, "{\\rtf") || IsPunt(incoming, caption.view());
+}
+
+// The message is the control's text without the sender's name and two more characters. Runs
+// the control's and any subclass's code: anything may have changed after it.
+bool HoldsAPunt(HWND control) noexcept {
+  const HWND im = ImOfTextControl(control);
+  HeapText caption;
+  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
+  HeapText text;
+  return ReadControlText(control, text) && IsPunt(text.view(), caption.view());
+}
+
+// --- The subclass ---
 
 struct Original {
   WNDPROC procedure = nullptr;
@@ -149,115 +313,68 @@ LRESULT CallOriginal(const Original& original, HWND window, UINT message, WPARAM
                           : CallWindowProcA(original.procedure, window, message, wParam, lParam);
 }
 
-// A window of this thread: GetWindowTextA calls its procedure directly, with nothing to wait for.
-bool ReadCaption(HWND window, HeapText& caption) noexcept {
-  const std::size_t capacity = Capacity(GetWindowTextLengthA(window));
-  if (!caption.Reserve(capacity)) return false;
-  caption.SetLength(Copied(GetWindowTextA(window, caption.data(), static_cast<int>(capacity)), capacity));
-  return true;
-}
-
-// The control's text as the guard reads it, in ANSI, from the control's own procedure.
-bool ReadControlText(HWND control, const Original& original, HeapText& text) noexcept {
-  const std::size_t capacity = Capacity(CallOriginal(original, control, WM_GETTEXTLENGTH, 0, 0));
-  if (!original.unicode) {
-    if (!text.Reserve(capacity)) return false;
-    text.SetLength(
-        Copied(CallOriginal(original, control, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(text.data())), capacity));
-    return true;
-  }
-  HeapText wide;
-  if (!wide.Reserve(capacity * sizeof(wchar_t))) return false;
-  const auto* wideText = reinterpret_cast<const wchar_t*>(wide.data());
-  const int wideLength = static_cast<int>(
-      Copied(CallOriginal(original, control, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(wide.data())), capacity));
-  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, nullptr, 0, nullptr, nullptr);
-  const std::size_t ansiCapacity = Capacity(ansiLength);
-  if (!text.Reserve(ansiCapacity)) return false;
-  text.SetLength(Copied(WideCharToMultiByte(CP_ACP, 0, wideText, wideLength, text.data(), ansiLength, nullptr, nullptr),
-                        ansiCapacity));
-  return true;
-}
-
-// --- Which control is an IM's text, and whether it holds a punt ---
-
-bool HasClassPrefix(HWND window, std::string_view prefix) noexcept {
-  char name[256];
-  const int length = GetClassNameA(window, name, sizeof name);
-  return length > 0 &&
-         clientkit::BeginsWithIgnoringCase(std::string_view(name, static_cast<std::size_t>(length)), prefix);
-}
-
-// The IM window whose first "RICHCNTL" child this is, the IM a child of the MDI area and of this
-// thread; none otherwise. Its caption is not looked at here.
-HWND ImOfTextControl(HWND control) noexcept {
-  if (!HasClassPrefix(control, kImTextClass)) return nullptr;
-  const HWND im = GetAncestor(control, GA_PARENT);
-  if (im == nullptr || GetWindowThreadProcessId(im, nullptr) != GetCurrentThreadId()) return nullptr;
-  const HWND area = GetAncestor(im, GA_PARENT);
-  if (area == nullptr || !HasClassPrefix(area, kMdiClass)) return nullptr;
-  HWND first = GetWindow(im, GW_CHILD);
-  while (first != nullptr && !HasClassPrefix(first, kImTextClass)) first = GetWindow(first, GW_HWNDNEXT);
-  return first == control ? im : nullptr;
-}
-
-bool IsImCaption(std::string_view caption) noexcept {
-  return clientkit::BeginsWithIgnoringCase(caption, kImCaption) ||
-         clientkit::BeginsWithIgnoringCase(caption, kImCaptionSpaced);
-}
-
-// The message is the control's text without the sender's name and two more characters.
-bool HoldsAPunt(HWND control, const Original& original) noexcept {
-  const HWND im = ImOfTextControl(control);
-  HeapText caption;
-  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
-  HeapText text;
-  if (!ReadControlText(control, original, text)) return false;
-  const std::size_t senderLength = clientkit::SenderInCaption(caption.view()).size();
-  return clientkit::ClassifyPunt(clientkit::MessageInControlText(text.view(), senderLength)).has_value();
-}
-
-// --- The subclass ---
-
-// One control the shield has subclassed. A record is claimed and freed on its control's own
-// thread, and only that thread reads or changes it; others merely pass over it.
+// One window the shield has subclassed: an IM's text control, or the IM window, whose caption it
+// watches. A record is claimed and freed on its window's own thread, and only that thread reads
+// or changes it. Every call that can run the window's code may free it: the record is then
+// looked up again, never used through a pointer kept across the call.
 struct Shielded {
-  HWND volatile window = nullptr;  // none: a free record
+  HWND volatile window = nullptr;  // none: never used; kFreed: free again
   Original original;
-  bool held = false;      // a punt: no paint message reaches the control's procedure
-  bool changing = false;  // its text is being replaced: a paint waits for the new text's verdict
-  bool withheld = false;  // a paint was asked for while the text was being replaced
+  bool im = false;
+  bool released = false;     // the guard is off but a subclass above ours keeps ours in the chain
+  bool held = false;         // a punt: no paint message reaches the control's procedure
+  int changing = 0;          // text changes in progress, nested ones counted
+  bool withheld = false;     // a paint was asked for while the text was being changed
+  bool dark = false;         // its window region is the empty one, so that no drawing shows
+  HRGN ownRegion = nullptr;  // the region it had before, given back when it is shown again
+  bool timed = false;        // the release check's timer runs
+  unsigned passedOn = 0;     // messages a released record passed on since it last tried to unhook
 };
 
-// A fixed table searched without a lock, rather than window properties, which cost Wine a request
-// to its server on every message. A control beyond its room is left to the guard alone.
-constexpr std::size_t kMostShielded = 512;
-Shielded shieldedControls[kMostShielded];
+// An open table, looked up in a few probes from the window's hash, rather than window properties,
+// which cost Wine a request to its server on every message. A window beyond its room is left to
+// the guard alone.
+constexpr std::size_t kTableSize = 1024;
+constexpr std::size_t kProbes = 8;
+const HWND kFreed = reinterpret_cast<HWND>(~UINT_PTR{0});
+Shielded shieldedWindows[kTableSize];
+
+std::size_t Home(HWND window) noexcept {
+  const auto bits = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(window) >> 1);
+  return (bits * 2654435761u) >> 22;  // the top 10 bits: kTableSize slots
+}
 
 void* volatile* Slot(Shielded& record) noexcept { return reinterpret_cast<void* volatile*>(&record.window); }
 
 Shielded* RecordOf(HWND window) noexcept {
   if (window == nullptr) return nullptr;
-  for (Shielded& record : shieldedControls) {
+  for (std::size_t probe = 0; probe < kProbes; ++probe) {
+    Shielded& record = shieldedWindows[(Home(window) + probe) % kTableSize];
     if (record.window == window) return &record;
+    if (record.window == nullptr) return nullptr;
   }
   return nullptr;
 }
 
+// Claimed clean: nothing of the window that had the record before stays.
 Shielded* Claim(HWND window) noexcept {
-  for (Shielded& record : shieldedControls) {
-    if (record.window == nullptr && InterlockedCompareExchangePointer(Slot(record), window, nullptr) == nullptr) {
-      return &record;
+  for (std::size_t probe = 0; probe < kProbes; ++probe) {
+    Shielded& record = shieldedWindows[(Home(window) + probe) % kTableSize];
+    for (HWND free : {static_cast<HWND>(nullptr), kFreed}) {
+      if (record.window == free && InterlockedCompareExchangePointer(Slot(record), window, free) == free) {
+        record.original = {};
+        record.im = record.released = record.held = record.withheld = record.dark = record.timed = false;
+        record.changing = 0;
+        record.ownRegion = nullptr;
+        record.passedOn = 0;
+        return &record;
+      }
     }
   }
   return nullptr;
 }
 
-void Free(Shielded& record) noexcept {
-  record.original = {};
-  record.held = record.changing = record.withheld = false;
-  InterlockedExchangePointer(Slot(record), nullptr);
-}
+void Free(Shielded& record) noexcept { InterlockedExchangePointer(Slot(record), kFreed); }
 
 LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
@@ -265,13 +382,54 @@ LONG_PTR CurrentProcedure(HWND window, bool unicode) noexcept {
   return unicode ? GetWindowLongPtrW(window, GWLP_WNDPROC) : GetWindowLongPtrA(window, GWLP_WNDPROC);
 }
 
-// Gives the control its own procedure back, unless another subclass came on top of ours: then
-// ours stays in the chain and passes everything on (the module is pinned, so it stays valid).
-void Unshield(Shielded& record) noexcept {
+// Nothing the control draws shows, by any means, until it is lit again. The record's state is set
+// before each call that sends the control messages.
+void Darken(HWND window) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr || record->dark) return;
+  HRGN own = CreateRectRgn(0, 0, 0, 0);
+  if (own != nullptr && GetWindowRgn(window, own) == ERROR) {
+    DeleteObject(own);
+    own = nullptr;
+  }
+  HRGN empty = CreateRectRgn(0, 0, 0, 0);
+  if (empty == nullptr) {
+    if (own != nullptr) DeleteObject(own);
+    return;
+  }
+  record->dark = true;
+  record->ownRegion = own;
+  if (SetWindowRgn(window, empty, FALSE) == 0) DeleteObject(empty);
+}
+
+void Lighten(Shielded& record) noexcept {
+  if (!record.dark) return;
+  record.dark = false;
+  HRGN own = std::exchange(record.ownRegion, nullptr);
+  if (SetWindowRgn(record.window, own, TRUE) == 0 && own != nullptr) DeleteObject(own);
+}
+
+// Everything the control missed, drawn again: frame, background and text.
+void Repaint(HWND window) noexcept { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME); }
+
+// The hold ends and the control shows what it holds now.
+void Show(HWND window) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr) return;
+  const bool missed = record->held || record->withheld;
+  record->held = record->withheld = false;
+  if (std::exchange(record->timed, false)) KillTimer(window, kReleaseTimer);
+  Lighten(*record);
+  if (missed) Repaint(window);
+}
+
+// Gives the window its own procedure back, unless another subclass came on top of ours: then ours
+// stays in the chain, released, and passes everything on (the module is pinned, so it stays valid).
+void TryUnhook(Shielded& record) noexcept {
   const HWND window = record.window;
-  KillTimer(window, kReleaseTimer);
-  record.held = record.changing = record.withheld = false;
   const Original original = record.original;
+  record.released = true;
+  record.passedOn = 0;
   if (CurrentProcedure(window, original.unicode) != reinterpret_cast<LONG_PTR>(&ShieldProc)) return;
   if (original.unicode) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original.procedure));
@@ -281,29 +439,31 @@ void Unshield(Shielded& record) noexcept {
   Free(record);
 }
 
-// Everything the control missed, drawn again: frame, background and text.
-void Repaint(HWND window) noexcept { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME); }
-
-void Release(Shielded& record) noexcept {
-  const HWND window = record.window;
-  const bool missedPaint = record.held || record.withheld;
-  Unshield(record);
-  if (missedPaint) Repaint(window);
+void Release(HWND window) noexcept {
+  Show(window);
+  if (Shielded* record = RecordOf(window)) TryUnhook(*record);
 }
 
-void CALLBACK CheckHold(HWND window, UINT /*message*/, UINT_PTR /*timer*/, DWORD /*time*/) noexcept {
+void Hold(HWND window) noexcept {
+  Darken(window);
   Shielded* record = RecordOf(window);
-  if (record == nullptr || !record->held) {
-    KillTimer(window, kReleaseTimer);
-    return;
-  }
-  if (!ProgramGuards()) Release(*record);
+  if (record == nullptr) return;
+  record->held = true;
+  // Without its timer the hold still ends: any message to the control looks at the guard too.
+  if (!record->timed) record->timed = SetTimer(window, kReleaseTimer, kCheckMs, nullptr) != 0;
+  WakeGuard();
 }
 
-void Hold(Shielded& record) noexcept {
-  record.held = true;
-  SetTimer(record.window, kReleaseTimer, kReleaseCheckMs, CheckHold);
-  WakeGuard();
+// The text, as the guard would read it now, decides.
+void Classify(HWND window) noexcept {
+  const bool punt = HoldsAPunt(window);
+  Shielded* record = RecordOf(window);
+  if (record == nullptr || record->released || record->changing > 0) return;
+  if (punt) {
+    Hold(window);
+  } else {
+    Show(window);
+  }
 }
 
 bool IsPaintMessage(UINT message) noexcept {
@@ -325,41 +485,54 @@ LRESULT Withhold(HWND window, UINT message) noexcept {
   return message == WM_ERASEBKGND ? TRUE : 0;
 }
 
-// The messages that set or replace what the control shows; the text they leave is read after.
+// The messages by which a control's text can change; the text they leave is read after. What a
+// control changes through its own object interface, no message shows.
 bool ChangesText(UINT message) noexcept {
   switch (message) {
     case WM_SETTEXT:
     case EM_REPLACESEL:
     case EM_SETTEXTEX:
     case EM_STREAMIN:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_REDO:
+    case WM_CHAR:
+    case WM_IME_CHAR:
+    case WM_KEYDOWN:
       return true;
     default:
       return false;
   }
 }
 
-// The new text is classified before the control may paint it: a paint it asks for meanwhile waits.
-LRESULT ChangeText(Shielded& record, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  const HWND window = record.window;
-  const Original original = record.original;
-  if (!ProgramGuards()) {
-    Release(record);
-    return CallOriginal(original, window, message, wParam, lParam);
-  }
-  record.changing = true;
+// The new text is classified before anything of it can show: a paint the control asks for waits
+// for the verdict, and an IM's text that may be a punt is dark meanwhile (other controls, such as
+// the one a member types an IM into, would flicker at every key).
+LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record->changing++ == 0 && MayBringAPunt(window, message, lParam, original.unicode)) Darken(window);
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
-  // Found again: the control may have been destroyed, or released, meanwhile.
-  Shielded* after = RecordOf(window);
-  if (after == nullptr) return result;
-  after->changing = false;
-  const bool withheld = std::exchange(after->withheld, false);
-  if (!after->held && HoldsAPunt(window, original)) {
-    Hold(*after);
-  } else if (!after->held && withheld) {
-    Repaint(window);
-  }
+  record = RecordOf(window);
+  if (record == nullptr || record->released || --record->changing > 0) return result;
+  Classify(window);
   return result;
 }
+
+// The IM's caption decides how its text is cut, and whether it is an IM at all: a caption set
+// after the text was has the text classified again.
+LRESULT ChangeCaption(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
+  const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
+  const HWND text = FirstChildOfClass(window, kImTextClass);
+  const Shielded* record = RecordOf(text);
+  if (record != nullptr && !record->im && !record->released && record->changing == 0) Classify(text);
+  return result;
+}
+
+// A released record costs a look-up per message; it tries to unhook again now and then.
+constexpr unsigned kMessagesBetweenUnhooks = 4096;
 
 LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   Shielded* record = RecordOf(window);
@@ -369,18 +542,33 @@ LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
   const Original original = record->original;
   if (message == WM_NCDESTROY) {
-    Unshield(*record);
-    if (RecordOf(window) == record) Free(*record);  // still under another subclass: gone all the same
+    Release(window);
+    if (Shielded* still = RecordOf(window)) Free(*still);  // under another subclass: gone all the same
     return CallOriginal(original, window, message, wParam, lParam);
   }
-  if (IsPaintMessage(message) && (record->held || record->changing)) {
+  if (record->released) {
+    if (++record->passedOn >= kMessagesBetweenUnhooks) TryUnhook(*record);
+    return CallOriginal(original, window, message, wParam, lParam);
+  }
+  if (message == WM_TIMER && wParam == kReleaseTimer) {
+    if (!GuardsLately()) Release(window);
+    return 0;
+  }
+  // Held or not, once the guard is off or the program gone, the window is let go as it next
+  // hears anything: a hold whose timer could not be set ends all the same.
+  if (!GuardsLately()) {
+    Release(window);
+    return CallOriginal(original, window, message, wParam, lParam);
+  }
+  if (record->im) {
+    if (message == WM_SETTEXT) return ChangeCaption(window, message, wParam, lParam, original);
+    return CallOriginal(original, window, message, wParam, lParam);
+  }
+  if (IsPaintMessage(message) && (record->held || record->changing > 0)) {
     if (!record->held) record->withheld = true;
     return Withhold(window, message);
   }
-  if (ChangesText(message)) return ChangeText(*record, message, wParam, lParam);
-  // Once the guard is off or the program gone, the controls that are not held go back to their
-  // own procedures as they next hear anything.
-  if (!record->held && !GuardsLately()) Unshield(*record);
+  if (ChangesText(message)) return ChangeText(window, message, wParam, lParam, original);
   return CallOriginal(original, window, message, wParam, lParam);
 }
 
@@ -397,32 +585,35 @@ bool PinModule() noexcept {
   return true;
 }
 
-void Shield(HWND control) noexcept {
-  if (RecordOf(control) != nullptr || !PinModule()) return;  // shielded already, by a second hook of ours
-  Shielded* record = Claim(control);
+void Shield(HWND window, bool im) noexcept {
+  if (RecordOf(window) != nullptr || !PinModule()) return;  // shielded already
+  Shielded* record = Claim(window);
   if (record == nullptr) return;
-  const bool unicode = IsWindowUnicode(control) != FALSE;
-  record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(control, unicode)), unicode};
+  const bool unicode = IsWindowUnicode(window) != FALSE;
+  record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode)), unicode};
+  record->im = im;
   const LONG_PTR ours = reinterpret_cast<LONG_PTR>(&ShieldProc);
-  if (record->original.procedure == nullptr || (unicode ? SetWindowLongPtrW(control, GWLP_WNDPROC, ours)
-                                                        : SetWindowLongPtrA(control, GWLP_WNDPROC, ours)) == 0) {
+  if (record->original.procedure == nullptr ||
+      (unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, ours) : SetWindowLongPtrA(window, GWLP_WNDPROC, ours)) == 0) {
     Free(*record);
-    return;
   }
-  if (HoldsAPunt(control, record->original)) Hold(*record);
 }
 
 }  // namespace
 
 // Runs on the client's thread while each of its windows is made, after WM_CREATE: before the
-// window can paint. Exported by this name only (no decoration), for the program to find.
+// window can paint. Called for every hook of ours in the process, a dead program's included.
+// Exported by this name only (no decoration), for the program to find.
 extern "C" __declspec(dllexport) void CALLBACK
-    ShieldWindowCreated(HWINEVENTHOOK /*hook*/, DWORD event, HWND window, LONG object, LONG child, DWORD /*thread*/,
+    ShieldWindowCreated(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child, DWORD /*thread*/,
                         DWORD /*time*/) noexcept {
   if (event != EVENT_OBJECT_CREATE || object != OBJID_WINDOW || child != CHILDID_SELF || window == nullptr) return;
-  // The class first: every window the client makes comes here. Delivered out of context, the
-  // call would be in the program's own process, on a window of another: nothing to do there.
-  if (ImOfTextControl(window) == nullptr || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
-  if (!ProgramGuards()) return;
-  Shield(window);
+  // Delivered out of context, the call would be in the program's own process, on a window of
+  // another: the section of that name is none, and the hook is then foreign.
+  if (!HookServed(hook)) return;
+  const HWND im = ImOfTextControl(window);
+  if (im == nullptr) return;
+  Shield(im, true);
+  Shield(window, false);
+  if (RecordOf(window) != nullptr) Classify(window);
 }

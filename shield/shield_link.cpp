@@ -37,17 +37,41 @@ bool HasOurBitness(DWORD processId) {
   return known && theirs == ours;
 }
 
+// The shield's one message, passed on as the program's own wake-up: the shield never learns it.
+LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kWakeMessage) {
+    const auto* wakeUp = reinterpret_cast<const WakeUp*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (wakeUp != nullptr) PostMessageW(wakeUp->window, wakeUp->message, wakeUp->wParam, 0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeWakeWindow(const WakeUp& wakeUp) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = WakeProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kWakeClass;
+  RegisterClassW(&windowClass);  // fails harmlessly for a second link in the process
+  const HWND window =
+      CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&wakeUp));
+  return window;
+}
+
 }  // namespace
 
 ShieldLink::ShieldLink(WakeUp wakeUp) : wakeUp_(wakeUp), module_(LoadShield()) {
   if (module_ != nullptr) {
     procedure_ = reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(GetProcAddress(module_, kHookProcedureName)));
   }
+  if (procedure_ != nullptr) wakeWindow_ = MakeWakeWindow(wakeUp_);
 }
 
 ShieldLink::~ShieldLink() {
   Unhook();
   CloseSection();
+  if (wakeWindow_ != nullptr) DestroyWindow(wakeWindow_);
   if (module_ != nullptr) FreeLibrary(module_);
 }
 
@@ -57,7 +81,7 @@ void ShieldLink::GuardTicked() {
 
 void ShieldLink::Follow(bool guarding, HWND clientFrame) {
   const HWND frame = guarding ? clientFrame : nullptr;
-  if (procedure_ == nullptr || frame == frame_) return;
+  if (wakeWindow_ == nullptr || frame == frame_) return;
   Unhook();
   frame_ = frame;
   DWORD clientProcessId = 0;
@@ -67,12 +91,15 @@ void ShieldLink::Follow(bool guarding, HWND clientFrame) {
   Hook(clientProcessId);
 }
 
-// One section per client, kept open while that client is followed, Deactivate included: the
-// shield goes on reading the section it found, which lives only as long as a handle to it.
+// One section per client, made fresh and kept open while that client is followed, Deactivate
+// included: its name lives as long as a handle to it, so the shield finds the program gone once
+// the program is. A section that exists already is another copy's, or forged: this copy then
+// guards from outside alone, and leaves it as it was.
 void ShieldLink::OpenSection(DWORD clientProcessId) {
   CloseSection();
   const SectionName name(clientProcessId);
   section_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedState), name.text);
+  if (section_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) CloseSection();
   if (section_ == nullptr) return;
   state_ = static_cast<SharedState*>(MapViewOfFile(section_, FILE_MAP_WRITE, 0, 0, sizeof(SharedState)));
   if (state_ == nullptr) {
@@ -82,9 +109,8 @@ void ShieldLink::OpenSection(DWORD clientProcessId) {
   InterlockedExchange(&state_->guarding, 0);
   InterlockedExchange(&state_->wakePosted, 0);
   state_->programProcessId = GetCurrentProcessId();
-  state_->wakeWindow = reinterpret_cast<UINT_PTR>(wakeUp_.window);
-  state_->wakeParameter = wakeUp_.wParam;
-  state_->wakeMessage = wakeUp_.message;
+  state_->wakeWindow = reinterpret_cast<UINT_PTR>(wakeWindow_);
+  state_->hook = 0;
   state_->magic = kSectionMagic;
   sectionClient_ = clientProcessId;
 }
@@ -97,15 +123,18 @@ void ShieldLink::CloseSection() {
   sectionClient_ = 0;
 }
 
-// Switched on before the hook can run the shield.
+// The shield acts for the hook the section names: the hooks of a copy that died, which Wine goes
+// on calling, are then ignored. Until the hook is named and the guard switched on, the windows
+// made are left to the guard.
 void ShieldLink::Hook(DWORD clientProcessId) {
   if (state_ == nullptr) return;
-  InterlockedExchange(&state_->guarding, 1);
   // Not WINEVENT_SKIPOWNPROCESS: Wine 8 then skips every event of the process named, and the
   // client is never this process anyway.
   hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, module_, procedure_, clientProcessId, 0,
                           WINEVENT_INCONTEXT);
-  if (hook_ == nullptr) InterlockedExchange(&state_->guarding, 0);
+  if (hook_ == nullptr) return;
+  state_->hook = reinterpret_cast<UINT_PTR>(hook_);
+  InterlockedExchange(&state_->guarding, 1);
 }
 
 // Switched off first: the shield lets go of its held controls at its next check.

@@ -10,7 +10,7 @@
 
 namespace shield {
 
-// What the shield posts when it holds a punt.
+// What the program's wake window posts on when the shield wakes it.
 struct WakeUp {
   HWND window = nullptr;
   UINT message = 0;
@@ -38,6 +38,7 @@ class ShieldLink {
 
   WakeUp wakeUp_;
   HMODULE module_ = nullptr;
+  HWND wakeWindow_ = nullptr;  // of the shield's wake class: all the shield may post to
   WINEVENTPROC procedure_ = nullptr;
   HWND frame_ = nullptr;  // the frame last followed, hooked or not
   HWINEVENTHOOK hook_ = nullptr;

@@ -1,5 +1,9 @@
 // What the program tells the shield inside a client's process: a named section of shared memory
-// per client process, written by the program that hooks that client and read by the shield.
+// per client process, made fresh by the program that hooks that client and read by the shield.
+//
+// Any process of the member's account can open and write the section, so the shield takes no
+// message, parameter or target from it on trust: it posts only kWakeMessage, only to a window of
+// kWakeClass outside the client's process, and only for the hook that calls it.
 #pragma once
 
 #include <windows.h>
@@ -9,16 +13,19 @@
 
 namespace shield {
 
-inline constexpr std::uint32_t kSectionMagic = 0xC0BA1702;  // a section filled in with this layout
+inline constexpr std::uint32_t kSectionMagic = 0xC0BA1703;  // a section filled in with this layout
+
+// The program's wake window, its class and the one message the shield ever posts to it.
+inline constexpr wchar_t kWakeClass[] = L"CobaltDoruShieldWake";
+inline constexpr UINT kWakeMessage = WM_APP + 0x1D0;
 
 struct SharedState {
   std::uint32_t magic;
   std::uint32_t programProcessId;  // the program that hooked the client
-  std::uint64_t wakeWindow;        // a window of that program, and what to post to it on a hold
-  std::uint64_t wakeParameter;
-  std::uint32_t wakeMessage;
-  volatile LONG guarding;    // 1 while the program's guard is active
-  volatile LONG wakePosted;  // 1 from the shield's post until the guard's next tick: one post is enough
+  std::uint64_t wakeWindow;        // that program's window of kWakeClass
+  std::uint64_t hook;              // the program's hook: the shield acts for that hook alone
+  volatile LONG guarding;          // 1 while the program's guard is active
+  volatile LONG wakePosted;        // 1 from the shield's post until the guard's next tick: one post is enough
 };
 
 // The section's name for one client process: "Local\CobaltDoruShield-" and the process id in

@@ -11,6 +11,7 @@
 #include "counting_window_system.h"
 #include "message_sequences.h"
 #include "practice_client.h"
+#include "punt_patterns.h"
 #include "win32_window_system.h"
 
 using namespace std::string_literals;
@@ -144,6 +145,15 @@ TEST_F(KitTest, ATextThatChangesWhileReadKeepsTheFirstLength) {
     client.SetText(window, c.before);
     EXPECT_EQ(changing.ControlText(window), c.control);
   }
+}
+
+// A control may report any length: the kit reads no more than the shield does, and cuts the message
+// from that much, so that both judge a longer text by the same first part.
+TEST_F(KitTest, AControlTextIsReadUpToTheLengthTheShieldReadsToo) {
+  HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  const std::string longest(clientkit::kLongestTextRead, 'x');
+  HWND window = client.AddChild(parent, "PracticeChild", longest + " tail");
+  EXPECT_EQ(kit.ControlText(window), longest);
 }
 
 // --- Actions, by the messages they send ---

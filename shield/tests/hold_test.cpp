@@ -1,29 +1,45 @@
-// The shield in a process of its own making: the test plays both the client, with IM windows
-// whose text controls count the paint messages that reach their own procedure, and the program,
-// with the shared section and a window to wake. The hook is the shield's own, in context.
+// The shield in a process of the test's making, which plays the client: IM windows whose text
+// controls count the paint messages that reach their own procedure. The program's side is
+// shield_link itself, in a second process of this exe ("--program"), driven by posted commands:
+// it hooks this process with the shield, in context, and reports every wake-up it is given.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "program_side.h"
 #include "shield_section.h"
 
 using namespace std::chrono_literals;
+using programside::Command;
+using programside::kActivate;
+using programside::kDeactivate;
+using programside::kProgramWake;
+using programside::kRestart;
+using programside::Program;
+using programside::Pump;
+using programside::wakeUps;
 
 namespace {
 
 constexpr char kAnsiClass[] = "RICHCNTL";
-constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";  // "begins with RICHCNTL", in another case
-constexpr char kEagerClass[] = "RICHCNTL Eager";          // paints at once when its text changes
-constexpr char kWakeClass[] = "ShieldTestWake";
+constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";      // "begins with RICHCNTL", in another case
+constexpr char kEagerClass[] = "RICHCNTL Eager";              // paints and draws at once when its text changes
+constexpr wchar_t kHugeClass[] = L"RICHCNTL Huge";            // Unicode, and claims the longest text there is
+constexpr char kTreacherousClass[] = "RICHCNTL Treacherous";  // destroys itself while its text is read
+
+// --- The client's side ---
 
 int paintsReceived = 0;  // by the text controls' own procedures
-int wakeUps = 0;
-shield::SharedState* programState = nullptr;
+int unsafeBuffers = 0;   // buffers handed to the huge control that are smaller than wParam says
+int drawsShown = 0;      // direct draws of the eager control that could reach the screen
 
 bool IsPaint(UINT message) { return message == WM_PAINT || message == WM_ERASEBKGND || message == WM_NCPAINT; }
 
@@ -37,38 +53,105 @@ LRESULT CALLBACK TextProcW(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Draws straight to its window, as a control that renders its text at once would.
+void DrawDirectly(HWND window) {
+  HDC dc = GetDC(window);
+  RECT visible;
+  if (GetClipBox(dc, &visible) != NULLREGION) ++drawsShown;
+  ReleaseDC(window, dc);
+}
+
+constexpr UINT kDrawNow = WM_APP + 20;
+std::string pasted;      // what WM_PASTE and the undo messages put in the eager control
+bool nestArmed = false;  // the eager control's next change of its text changes it first itself
+
+// Takes text by every message a control may change it by, and paints and draws at once.
 LRESULT CALLBACK EagerTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsPaint(message)) ++paintsReceived;
-  const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
-  if (message == WM_SETTEXT) {
+  if (message == kDrawNow) {
+    DrawDirectly(window);
+    return 0;
+  }
+  if (message == WM_SETTEXT && std::exchange(nestArmed, false)) SetWindowTextA(window, "Bob: hi");
+  LRESULT result = 0;
+  if (message == WM_CHAR) {
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text - 1);
+    const std::string grown = text + std::string(1, static_cast<char>(wParam));
+    result = DefWindowProcA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(grown.c_str()));
+  } else if (message == WM_PASTE || message == WM_UNDO || message == EM_UNDO) {
+    result = DefWindowProcA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pasted.c_str()));
+  } else {
+    result = DefWindowProcA(window, message, wParam, lParam);
+  }
+  if (message == WM_SETTEXT || message == WM_CHAR || message == WM_PASTE || message == WM_UNDO || message == EM_UNDO) {
+    DrawDirectly(window);
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
   }
   return result;
 }
 
-// The program's guard ticks on the wake-up, which lets the shield post the next one.
-LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP + 7) {
-    ++wakeUps;
-    programState->wakePosted = 0;
+LRESULT CALLBACK HugeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsPaint(message)) ++paintsReceived;
+  if (message == WM_GETTEXTLENGTH) return 0x7FFFFFFF;
+  if (message == WM_GETTEXT && wParam > 0) {
+    // The room the caller gave, as the heap knows it, against the characters wParam promises.
+    const std::uint64_t promised = static_cast<std::uint64_t>(wParam) * sizeof(wchar_t);
+    if (HeapSize(GetProcessHeap(), 0, reinterpret_cast<void*>(lParam)) < promised) {
+      ++unsafeBuffers;
+      return 0;  // written into, the block would damage the heap
+    }
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Armed, the next read of its text destroys it, and may open a harmless IM in its place.
+bool treacheryArmed = false;
+std::string treacheryReplacement;
+HWND treacheryArea = nullptr;
+HWND replacement = nullptr;
+
+LRESULT CALLBACK TreacherousProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsPaint(message)) ++paintsReceived;
+  const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_GETTEXT && std::exchange(treacheryArmed, false)) {
+    DestroyWindow(GetParent(window));
+    if (!treacheryReplacement.empty()) {
+      const HWND im = CreateWindowExA(WS_EX_MDICHILD, "AOL Child", ">Instant Message From: Bob",
+                                      WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, treacheryArea,
+                                      nullptr, nullptr, nullptr);
+      replacement = CreateWindowExA(0, kAnsiClass, treacheryReplacement.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, 300, 200,
+                                    im, nullptr, nullptr, nullptr);
+    }
+  }
+  return result;
+}
+
+// A subclass of the client's own, made over the shield's, that answers the text it likes.
 WNDPROC subclassBelow = nullptr;
+const char* subclassAnswer = nullptr;  // none: passes everything on
 LRESULT CALLBACK SubclassAbove(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (subclassAnswer != nullptr && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH)) {
+    const std::size_t length = std::strlen(subclassAnswer);
+    if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(length);
+    const std::size_t copied = std::min(length, static_cast<std::size_t>(wParam) - 1);
+    std::memcpy(reinterpret_cast<char*>(lParam), subclassAnswer, copied);
+    reinterpret_cast<char*>(lParam)[copied] = '\0';
+    return static_cast<LRESULT>(copied);
+  }
   return CallWindowProcA(subclassBelow, window, message, wParam, lParam);
 }
 
 void RegisterClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   const HINSTANCE module = GetModuleHandleA(nullptr);
   for (const auto& [name, procedure] :
-       {std::pair{kAnsiClass, &TextProcA}, std::pair{kEagerClass, &EagerTextProc}, std::pair{kWakeClass, &WakeProc},
-        std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"AOL Child", &DefWindowProcA}}) {
+       {std::pair{kAnsiClass, &TextProcA}, std::pair{kEagerClass, &EagerTextProc},
+        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{"AOL Frame25", &DefWindowProcA},
+        std::pair{"Other Frame", &DefWindowProcA}, std::pair{"AOL Child", &DefMDIChildProcA}}) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = module;
@@ -76,19 +159,12 @@ void RegisterClasses() {
     windowClass.lpszClassName = name;
     RegisterClassA(&windowClass);
   }
-  WNDCLASSW unicodeClass{};
-  unicodeClass.lpfnWndProc = TextProcW;
-  unicodeClass.hInstance = module;
-  unicodeClass.lpszClassName = kUnicodeClass;
-  RegisterClassW(&unicodeClass);
-}
-
-void Pump(std::chrono::milliseconds spell) {
-  const auto end = std::chrono::steady_clock::now() + spell;
-  while (std::chrono::steady_clock::now() < end) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    std::this_thread::sleep_for(1ms);
+  for (const auto& [name, procedure] : {std::pair{kUnicodeClass, &TextProcW}, std::pair{kHugeClass, &HugeTextProc}}) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
   }
 }
 
@@ -98,59 +174,52 @@ std::string TextOf(HWND window) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-enum class Width { Ansi, Unicode, Eager };
+enum class Width { Ansi, Unicode, Eager, Huge, Treacherous };
 
 class Hold : public testing::Test {
  protected:
   void SetUp() override {
     RegisterClasses();
-    paintsReceived = wakeUps = 0;
-    wake_ = CreateWindowExA(0, kWakeClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    const shield::SectionName name(GetCurrentProcessId());
-    section_ =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(shield::SharedState), name.text);
-    state_ = static_cast<shield::SharedState*>(MapViewOfFile(section_, FILE_MAP_WRITE, 0, 0, 0));
-    ASSERT_NE(state_, nullptr);
-    programState = state_;
-    *state_ = {shield::kSectionMagic, GetCurrentProcessId(), reinterpret_cast<UINT_PTR>(wake_), 0, WM_APP + 7, 1, 0};
-    dll_ = LoadLibraryA(SHIELD_DLL);
-    ASSERT_NE(dll_, nullptr);
-    const auto hookProcedure =
-        reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(GetProcAddress(dll_, shield::kHookProcedureName)));
-    ASSERT_NE(hookProcedure, nullptr);
-    hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, dll_, hookProcedure, GetCurrentProcessId(), 0,
-                            WINEVENT_INCONTEXT);
-    ASSERT_NE(hook_, nullptr);
-    frame_ = CreateWindowExA(0, "AOL Frame25", "America  Online", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                             nullptr, nullptr, nullptr, nullptr);
-    CLIENTCREATESTRUCT mdi{nullptr, 50000};
-    area_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 440, frame_,
-                            nullptr, nullptr, &mdi);
+    paintsReceived = unsafeBuffers = drawsShown = 0;
+    wakeUps = 0;
+    frame_ = CreateFrame("AOL Frame25");
+    area_ = GetWindow(frame_, GW_CHILD);
+    program_ = std::make_unique<Program>(frame_);
+    ASSERT_TRUE(program_->started());
   }
 
   void TearDown() override {
-    if (frame_ != nullptr) DestroyWindow(frame_);
-    if (hook_ != nullptr) UnhookWinEvent(hook_);
-    if (state_ != nullptr) UnmapViewOfFile(state_);
-    if (section_ != nullptr) CloseHandle(section_);
-    if (wake_ != nullptr) DestroyWindow(wake_);
+    program_.reset();
+    if (IsWindow(frame_)) DestroyWindow(frame_);
   }
 
-  HWND OpenWindow(std::string_view caption) {
+  static HWND CreateFrame(const char* frameClass) {
+    const HWND frame = CreateWindowExA(0, frameClass, "America  Online", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
+                                       480, nullptr, nullptr, nullptr, nullptr);
+    CLIENTCREATESTRUCT mdi{nullptr, 50000};
+    CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 440, frame, nullptr,
+                    nullptr, &mdi);
+    return frame;
+  }
+
+  HWND OpenWindow(std::string_view caption, HWND area = nullptr) {
     const std::string text(caption);
     return CreateWindowExA(WS_EX_MDICHILD, "AOL Child", text.c_str(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0,
-                           400, 300, area_, nullptr, nullptr, nullptr);
+                           400, 300, area != nullptr ? area : area_, nullptr, nullptr, nullptr);
   }
 
-  HWND AddText(HWND parent, std::string_view text, Width width = Width::Ansi) {
+  static HWND AddText(HWND parent, std::string_view text, Width width = Width::Ansi) {
     const std::string ansi(text);
-    if (width == Width::Unicode) {
+    if (width == Width::Unicode || width == Width::Huge) {
       std::wstring wide(ansi.begin(), ansi.end());
-      return CreateWindowExW(0, kUnicodeClass, wide.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, parent, nullptr,
-                             nullptr, nullptr);
+      return CreateWindowExW(0, width == Width::Huge ? kHugeClass : kUnicodeClass, wide.c_str(), WS_CHILD | WS_VISIBLE,
+                             8, 8, 300, 200, parent, nullptr, nullptr, nullptr);
     }
-    return CreateWindowExA(0, width == Width::Eager ? kEagerClass : kAnsiClass, ansi.c_str(), WS_CHILD | WS_VISIBLE, 8,
-                           8, 300, 200, parent, nullptr, nullptr, nullptr);
+    const char* name = width == Width::Eager         ? kEagerClass
+                       : width == Width::Treacherous ? kTreacherousClass
+                                                     : kAnsiClass;
+    return CreateWindowExA(0, name, ansi.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, parent, nullptr, nullptr,
+                           nullptr);
   }
 
   // An IM from Bob whose text control holds "Bob: " and the message.
@@ -158,13 +227,17 @@ class Hold : public testing::Test {
     return AddText(OpenWindow(">Instant Message From: Bob"), "Bob: " + std::string(message), width);
   }
 
-  HWND wake_ = nullptr;
-  HANDLE section_ = nullptr;
-  shield::SharedState* state_ = nullptr;
-  HMODULE dll_ = nullptr;
-  HWINEVENTHOOK hook_ = nullptr;
+  // The control shows what it holds: it paints, or has painted, after a spell.
+  static bool Painted(HWND text) {
+    paintsReceived = 0;
+    RedrawWindow(text, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    Pump(20ms);
+    return paintsReceived > 0;
+  }
+
   HWND frame_ = nullptr;
   HWND area_ = nullptr;
+  std::unique_ptr<Program> program_;
 };
 
 TEST_F(Hold, APuntIsHeldAndStillReadWhileAHarmlessTextPaintsInAnsiAndUnicode) {
@@ -229,17 +302,16 @@ TEST_F(Hold, APuntSetLaterIsHeldEvenByAControlThatPaintsAtOnce) {
 TEST_F(Hold, TheHoldEndsWhenTheGuardStopsOrTheProgramGoes) {
   for (const bool programGone : {false, true}) {
     SCOPED_TRACE(programGone ? "program gone" : "guard switched off");
-    state_->guarding = 1;
+    ASSERT_TRUE(program_->Do(kActivate));
     const HWND text = ImText("hello there");
     const auto classProcedure = reinterpret_cast<LONG_PTR>(&TextProcA);
     Pump(100ms);
     ASSERT_EQ(paintsReceived, 0);
     ASSERT_NE(GetWindowLongPtrA(text, GWLP_WNDPROC), classProcedure);
     if (programGone) {
-      DestroyWindow(wake_);
-      wake_ = nullptr;
+      program_->Kill();
     } else {
-      state_->guarding = 0;
+      ASSERT_TRUE(program_->Do(kDeactivate));
     }
     Pump(200ms);
     EXPECT_GT(paintsReceived, 0) << "painted once released";
@@ -251,11 +323,12 @@ TEST_F(Hold, TheHoldEndsWhenTheGuardStopsOrTheProgramGoes) {
 
 TEST_F(Hold, ASubclassMadeOverTheShieldStaysWhole) {
   const HWND text = ImText("hello there");
+  subclassAnswer = nullptr;
   subclassBelow =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassAbove)));
   Pump(50ms);
   ASSERT_EQ(paintsReceived, 0);
-  state_->guarding = 0;
+  ASSERT_TRUE(program_->Do(kDeactivate));
   Pump(200ms);
   EXPECT_GT(paintsReceived, 0);
   EXPECT_EQ(GetWindowLongPtrA(text, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SubclassAbove));
@@ -263,4 +336,237 @@ TEST_F(Hold, ASubclassMadeOverTheShieldStaysWhole) {
   EXPECT_EQ(TextOf(text), "Bob: hi") << "messages still reach the control through both";
 }
 
+// A control may claim any length: what the shield hands it holds what it says, and no more is
+// read than the guard reads, so both judge a text longer than that by the same first part.
+TEST_F(Hold, AnyLengthAControlClaimsIsReadSafelyAndAsTheGuardReadsIt) {
+  const HWND huge = ImText("hello there", Width::Huge);
+  Pump(50ms);
+  EXPECT_EQ(unsafeBuffers, 0) << "a buffer smaller than its wParam";
+  EXPECT_FALSE(Painted(huge)) << "its punt is held";
+
+  for (const auto& [filler, held] : {std::pair{std::size_t{1} << 20, true}, std::pair{std::size_t{3} << 20, false}}) {
+    SCOPED_TRACE(held ? "a punt after 1 MiB is still read" : "past what the guard reads, as harmless to both");
+    const HWND text = ImText("");
+    SetWindowTextA(text, ("Bob: " + std::string(filler, 'x') + " punt").c_str());
+    EXPECT_EQ(SendMessageA(text, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(filler + 10));
+    EXPECT_EQ(Painted(text), !held);
+  }
+}
+
+// The shield holds what the guard would kill, and nothing else: the IM under the client's frame,
+// its text read through every subclass, as the guard reads it from outside.
+TEST_F(Hold, TheShieldJudgesTheControlsAndTextsTheGuardJudges) {
+  const HWND otherFrame = CreateFrame("Other Frame");
+  const HWND elsewhere =
+      AddText(OpenWindow(">Instant Message From: Bob", GetWindow(otherFrame, GW_CHILD)), "Bob: hello there");
+  Pump(50ms);
+  EXPECT_TRUE(Painted(elsewhere)) << "not an IM the guard finds";
+  DestroyWindow(otherFrame);
+
+  struct Case {
+    const char* own;
+    const char* answered;
+    bool held;
+  };
+  for (const Case& c : {Case{"Bob: hello there", "Bob: hello", false}, Case{"Bob: hello", "Bob: hello there", true}}) {
+    SCOPED_TRACE(std::string(c.own) + " answered as " + c.answered);
+    const HWND text = ImText("");
+    subclassAnswer = nullptr;
+    subclassBelow =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassAbove)));
+    subclassAnswer = c.answered;
+    SetWindowTextA(text, c.own);
+    Pump(50ms);
+    EXPECT_EQ(Painted(text), !c.held);
+    subclassAnswer = nullptr;
+    DestroyWindow(GetParent(text));
+  }
+}
+
+TEST_F(Hold, AHeldTextReplacedByAHarmlessOneShowsAtOnce) {
+  const HWND text = ImText("hello there");
+  Pump(50ms);
+  ASSERT_FALSE(Painted(text));
+  SetWindowTextA(text, "Bob: hello");
+  EXPECT_TRUE(Painted(text));
+  SetWindowTextA(text, "Bob: hello again");
+  EXPECT_FALSE(Painted(text)) << "and held again when it turns into a punt";
+}
+
+// The control destroys its IM while the shield reads its text: the shield's record of it is gone,
+// and a harmless IM made meanwhile may take its place in the table.
+TEST_F(Hold, AControlDestroyedWhileItsTextIsReadLeavesNothingHeldBehind) {
+  for (const char* replacementText : {"", "Bob: hello"}) {
+    SCOPED_TRACE(*replacementText == '\0' ? "destroyed" : "destroyed, and a harmless IM opened");
+    const HWND text = ImText("", Width::Treacherous);
+    Pump(20ms);
+    treacheryArea = area_;
+    treacheryReplacement = replacementText;
+    replacement = nullptr;
+    treacheryArmed = true;
+    SetWindowTextA(text, "Bob: hello there");
+    EXPECT_FALSE(IsWindow(text));
+    int threadTimers = 0;
+    const auto end = std::chrono::steady_clock::now() + 150ms;
+    while (std::chrono::steady_clock::now() < end) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_TIMER && message.hwnd == nullptr) ++threadTimers;
+        DispatchMessageA(&message);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(threadTimers, 0) << "a timer of no window";
+    if (replacement != nullptr) {
+      EXPECT_TRUE(Painted(replacement)) << "the harmless IM is not held";
+      DestroyWindow(GetParent(replacement));
+    }
+  }
+}
+
+TEST_F(Hold, ATextWhoseCaptionComesLaterIsJudgedByIt) {
+  const HWND im = OpenWindow("");
+  const HWND text = AddText(im, "Bob: hello there");
+  SetWindowTextA(im, ">Instant Message From: Bob");
+  Pump(50ms);
+  EXPECT_FALSE(Painted(text));
+  EXPECT_EQ(wakeUps, 1);
+}
+
+TEST_F(Hold, NothingTheControlDrawsItselfShowsWhileItsTextChangesOrIsHeld) {
+  const HWND text = ImText("", Width::Eager);
+  Pump(50ms);
+  drawsShown = 0;
+  SetWindowTextA(text, "Bob: hello there");
+  EXPECT_EQ(drawsShown, 0) << "drawn while the text changed";
+  SendMessageA(text, kDrawNow, 0, 0);
+  EXPECT_EQ(drawsShown, 0) << "drawn while held";
+  SetWindowTextA(text, "Bob: hello");
+  Pump(20ms);
+  drawsShown = 0;
+  SendMessageA(text, kDrawNow, 0, 0);
+  EXPECT_EQ(drawsShown, 1) << "a harmless text draws as before";
+}
+
+TEST_F(Hold, EveryWayTheTextChangesIsJudgedBeforeItShows) {
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  };
+  pasted = "Bob: hello there";
+  for (const Case& c : {Case{"WM_CHAR", WM_CHAR, ' '}, Case{"WM_PASTE", WM_PASTE, 0}, Case{"WM_UNDO", WM_UNDO, 0},
+                        Case{"EM_UNDO", EM_UNDO, 0}}) {
+    SCOPED_TRACE(c.name);
+    const HWND text = ImText("hello", Width::Eager);
+    Pump(30ms);
+    paintsReceived = 0;
+    SendMessageA(text, c.message, c.wParam, 0);
+    EXPECT_EQ(paintsReceived, 0);
+    EXPECT_FALSE(Painted(text));
+    DestroyWindow(GetParent(text));
+  }
+}
+
+TEST_F(Hold, ATextChangedInsideAnotherChangeIsJudgedBeforeItShows) {
+  const HWND text = ImText("", Width::Eager);
+  Pump(30ms);
+  nestArmed = true;  // the control changes its text itself first, inside the change
+  paintsReceived = 0;
+  SetWindowTextA(text, "Bob: hello there");
+  EXPECT_EQ(paintsReceived, 0);
+  EXPECT_FALSE(Painted(text));
+}
+
+// Any process of the member's account can write the section, before the program or after it.
+TEST_F(Hold, AForgedSectionSteersNothing) {
+  // Written after: every window of another process it names becomes the client's frame, the
+  // program's process id the client's, and the program's own wake message a close request.
+  const shield::SectionName name(GetCurrentProcessId());
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.text);
+  ASSERT_NE(mapping, nullptr);
+  auto* words = static_cast<std::uint32_t*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 64));
+  ASSERT_NE(words, nullptr);
+  for (std::size_t at = 0; at < 16; ++at) {
+    const auto window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(words[at]));
+    DWORD owner = 0;
+    if (at % 2 == 0 && IsWindow(window) && GetWindowThreadProcessId(window, &owner) != 0 &&
+        owner != GetCurrentProcessId()) {
+      words[at] = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(frame_));
+    } else if (words[at] == program_->processId()) {
+      words[at] = GetCurrentProcessId();
+    } else if (words[at] == kProgramWake) {
+      words[at] = WM_CLOSE;
+    }
+  }
+  ImText("hello there");
+  Pump(100ms);
+  EXPECT_TRUE(IsWindow(frame_)) << "the shield closed the client's frame";
+  UnmapViewOfFile(words);
+  CloseHandle(mapping);
+
+  // Written before: the program makes its section fresh, or guards from outside alone.
+  program_.reset();
+  HANDLE forged = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.text);
+  ASSERT_NE(forged, nullptr);
+  auto* state = static_cast<shield::SharedState*>(MapViewOfFile(forged, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(state, nullptr);
+  state->magic = shield::kSectionMagic;
+  state->programProcessId = GetCurrentProcessId();
+  state->wakeWindow = reinterpret_cast<UINT_PTR>(frame_);
+  state->guarding = 1;
+  program_ = std::make_unique<Program>(frame_);
+  ASSERT_TRUE(program_->started());
+  const HWND text = ImText("hello there");
+  Pump(50ms);
+  EXPECT_EQ(GetWindowLongPtrA(text, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&TextProcA)) << "not shielded";
+  EXPECT_TRUE(IsWindow(frame_));
+  UnmapViewOfFile(state);
+  CloseHandle(forged);
+}
+
+// A second copy of the program on the same client: whatever it does, the first one's shield stays.
+TEST_F(Hold, ASecondProgramLeavesTheFirstOnesShieldAsItWas) {
+  const HWND held = ImText("hello there");
+  Pump(50ms);
+  ASSERT_FALSE(Painted(held));
+  {
+    Program second(frame_);
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(second.Do(kDeactivate));
+    Pump(150ms);
+    EXPECT_FALSE(Painted(held)) << "after the second's Deactivate";
+    EXPECT_FALSE(Painted(ImText("hello again")));
+  }
+  Pump(150ms);
+  EXPECT_FALSE(Painted(held)) << "after the second's end";
+  EXPECT_FALSE(Painted(ImText("hello once more")));
+}
+
+// Each restart of the program makes a new section: the client keeps no view of the old ones.
+TEST_F(Hold, RestartsLeaveNoViewsInTheClient) {
+  const auto mappedViews = [] {
+    int views = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (auto* at = static_cast<char*>(nullptr); VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
+      if (region.Type == MEM_MAPPED && region.BaseAddress == region.AllocationBase) ++views;
+    }
+    return views;
+  };
+  ImText("hello");
+  const int before = mappedViews();
+  for (int restart = 0; restart < 100; ++restart) {
+    ASSERT_TRUE(program_->Do(kRestart));
+    DestroyWindow(GetParent(ImText("hello")));
+  }
+  EXPECT_LT(mappedViews() - before, 10);
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (programside::IsProgramSide(argc, argv)) return programside::RunProgramSide(argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -213,6 +213,29 @@ TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
   EXPECT_TRUE(WaitFor("text-painted", ImCaption("Orphan"))) << "released once the program is gone";
 }
 
+// A second copy of the program guarding the same client finds the client's section taken and
+// guards from outside alone: whatever it does, the first copy's shield stays as it was.
+TEST_F(Shield, ASecondCopyOfTheProgramLeavesTheFirstOnesShieldAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  const auto expectShielded = [&](const std::string& sender) {
+    client.Do("example spaced " + sender);
+    EXPECT_TRUE(WaitFor("text-destroyed", ImCaption(sender))) << sender;
+    QuietSpell();
+    EXPECT_EQ(CountOf("text-painted", ImCaption(sender)), 0u) << sender;
+  };
+  {
+    CobaltDoru second;
+    ASSERT_TRUE(second.PassSplash());
+    second.ClickButton("Activate");
+    ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Deactivate"; }));
+    std::this_thread::sleep_for(kHookSettles);
+    second.ClickButton("Deactivate");
+    ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Activate"; }));
+    expectShielded("Between");  // the second copy deactivated
+  }
+  expectShielded("After");  // and gone
+}
+
 TEST_F(Shield, AClientStartedLaterIsShieldedToo) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
   client.Quit();
