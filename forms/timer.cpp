@@ -26,6 +26,7 @@ struct TimerEntry {
   DWORD processId = 0;
   DWORD processThread = 0;           // the last thread found to be that process's, so as not to ask again
   std::vector<HWND> createdWindows;  // heard made since the tick last took them
+  bool createdWindowsLost = false;   // more were than those
 };
 
 // A window event says that the other program is at work, not that it has finished: what it makes
@@ -77,9 +78,13 @@ void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND window, LO
     if (!timer->enabled || !timer->wakeOnWindowEvents) continue;
     if (!FromListenedProcess(*timer, window, thread)) continue;
     timer->wakeUntil = now + kWakeFollowUp;
-    if (event == EVENT_OBJECT_CREATE && timer->processId != 0 && timer->createdWindows.size() < kMostCreatedWindows &&
+    if (event == EVENT_OBJECT_CREATE && timer->processId != 0 &&
         std::ranges::find(timer->createdWindows, window) == timer->createdWindows.end()) {
-      timer->createdWindows.push_back(window);
+      if (timer->createdWindows.size() < kMostCreatedWindows) {
+        timer->createdWindows.push_back(window);
+      } else {
+        timer->createdWindowsLost = true;
+      }
     }
     PostWakeUp(*timer);
   }
@@ -172,9 +177,12 @@ void Timer::ListenTo(clientkit::WindowSystem& windows, DWORD processId) {
   state_->processId = processId;
   state_->processThread = 0;
   state_->createdWindows.clear();
+  state_->createdWindowsLost = false;
 }
 
-std::vector<HWND> Timer::TakeCreatedWindows() { return std::exchange(state_->createdWindows, {}); }
+Timer::CreatedWindows Timer::TakeCreatedWindows() {
+  return {std::exchange(state_->createdWindows, {}), std::exchange(state_->createdWindowsLost, false)};
+}
 
 void Timer::SetOnTick(std::function<void()> onTick) { state_->onTick = std::move(onTick); }
 

@@ -25,7 +25,10 @@ void Watched(const TickWatch& watch, const std::function<void()>& tick) {
 ClientWindowEvents::ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& timer) : kit_(kit), timer_(timer) {
   // An IM dies or closes as soon as the client has made it, not at the next timer event.
   timer_.SetWakeOnWindowEvents(true);
-  named_.heard = [this] { return timer_.TakeCreatedWindows(); };
+  named_.heard = [this] {
+    forms::Timer::CreatedWindows made = timer_.TakeCreatedWindows();
+    return protection::HeardWindows{std::move(made.windows), made.someLost};
+  };
 }
 
 protection::NamedWindows& ClientWindowEvents::Gather(clientkit::WindowHandle frame) {
@@ -48,6 +51,7 @@ GuardWiring::GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protec
       events_(kit, timer1),
       shieldLink_(ShieldWakeUp(timer1)) {
   timer1_.SetOnTick([this] { Watched(watch_, [this] { Tick(); }); });
+  shieldWatch_.read = [this] { return ReadShield(); };
 }
 
 void GuardWiring::Follow() { shieldLink_.Follow(shielded_ && timer1_.Enabled(), kit_.ClientFrame()); }
@@ -58,11 +62,30 @@ void GuardWiring::SetShielded(bool shielded) {
 }
 
 void GuardWiring::Tick() {
-  const clientkit::WindowHandle frame = kit_.ClientFrame();
-  // A client started since the last tick is shielded from its next window on.
-  shieldLink_.Follow(shielded_ && timer1_.Enabled(), frame);
   shieldLink_.GuardTicked();
-  protection::GuardTick(kit_, denied_, draw_, events_.Gather(frame));
+  // A client started since is shielded from its next window on. While a shield serves, the
+  // frame is looked for as often as the safety net steps, which is when the tick needs it.
+  if (!shieldLink_.Serving() || protection::SafetyNetDue(shieldWatch_)) {
+    const clientkit::WindowHandle frame = kit_.ClientFrame();
+    shieldLink_.Follow(shielded_ && timer1_.Enabled(), frame);
+    events_.Gather(frame);
+  }
+  protection::GuardTick(kit_, denied_, draw_, events_.named(), shieldWatch_);
+}
+
+const protection::ShieldReport* GuardWiring::ReadShield() {
+  if (!shieldLink_.Read(word_)) return nullptr;
+  report_.missed = word_.missed;
+  if (word_.attachment != report_.attachment || word_.published != report_.published) {
+    report_.attachment = word_.attachment;
+    report_.published = word_.published;
+    report_.controls.clear();
+    for (const shield::WatchedControl& slot : word_.watched) {
+      report_.controls.push_back({reinterpret_cast<HWND>(static_cast<UINT_PTR>(slot.control)),
+                                  reinterpret_cast<HWND>(static_cast<UINT_PTR>(slot.im)), slot.claim, slot.held != 0});
+    }
+  }
+  return &report_;
 }
 
 IgnoreWiring::IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& timer1, forms::ListBox& list1, TickWatch watch)

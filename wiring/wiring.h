@@ -13,6 +13,7 @@
 #include "named_windows.h"
 #include "punt_guard.h"
 #include "shield_link.h"
+#include "shield_watch.h"
 
 namespace wiring {
 
@@ -29,6 +30,7 @@ class ClientWindowEvents {
   ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& timer);
   // Follows the client of this frame, and gives the windows it names, heard as they are looked at.
   protection::NamedWindows& Gather(clientkit::WindowHandle frame);
+  protection::NamedWindows& named() { return named_; }  // of the client last followed
 
  private:
   clientkit::ClientKit& kit_;
@@ -39,7 +41,8 @@ class ClientWindowEvents {
   protection::NamedWindows named_;
 };
 
-// Timer1 of the main window: the guard's tick on it, its wake-ups, and the shield following it.
+// Timer1 of the main window: the guard's tick on it, its wake-ups, and the shield following it and
+// telling it what it watches.
 class GuardWiring {
  public:
   GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protection::DeniedList denied,
@@ -51,6 +54,7 @@ class GuardWiring {
 
  private:
   void Tick();
+  const protection::ShieldReport* ReadShield();
 
   clientkit::ClientKit& kit_;
   forms::Timer& timer1_;
@@ -60,6 +64,9 @@ class GuardWiring {
   ClientWindowEvents events_;
   shield::ShieldLink shieldLink_;
   bool shielded_ = true;
+  shield::ShieldWord word_;
+  protection::ShieldReport report_;  // word_ as the guard takes it
+  protection::ShieldWatch shieldWatch_;
 };
 
 // Timer1 of the IM Ignore window: the watch's tick on it and its wake-ups.
