@@ -1,6 +1,7 @@
 #include "program_side.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,26 @@ void Pump(std::chrono::milliseconds spell) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     std::this_thread::sleep_for(1ms);
   }
+}
+
+std::unique_ptr<shield::SharedState> SectionNow() {
+  const shield::SectionName name(GetCurrentProcessId());
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.text);
+  if (mapping == nullptr) return nullptr;
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(shield::SharedState));
+  CloseHandle(mapping);
+  if (view == nullptr) return nullptr;
+  auto copy = std::make_unique<shield::SharedState>();
+  std::memcpy(static_cast<void*>(copy.get()), view, sizeof(shield::SharedState));
+  UnmapViewOfFile(view);
+  return copy;
+}
+
+const shield::WatchedControl* SlotOf(const shield::SharedState& state, HWND control) {
+  for (const shield::WatchedControl& slot : state.watched) {
+    if (slot.claim != 0 && slot.control == reinterpret_cast<UINT_PTR>(control)) return &slot;
+  }
+  return nullptr;
 }
 
 HWND ReportWindow() {
