@@ -103,16 +103,14 @@ bool ShieldLink::Read(ShieldWord& word) const {
   return true;
 }
 
-void ShieldLink::Follow(bool guarding, HWND clientFrame) {
-  const HWND frame = guarding ? clientFrame : nullptr;
-  if (wakeWindow_ == nullptr || frame == frame_) return;
+void ShieldLink::Follow(bool guarding, DWORD clientProcessId) {
+  const DWORD client = guarding ? clientProcessId : 0;
+  if (wakeWindow_ == nullptr || client == followed_) return;
   Unhook();
-  frame_ = frame;
-  DWORD clientProcessId = 0;
-  if (frame != nullptr) GetWindowThreadProcessId(frame, &clientProcessId);
-  if (clientProcessId == 0 || clientProcessId == GetCurrentProcessId() || !HasOurBitness(clientProcessId)) return;
-  if (clientProcessId != sectionClient_) OpenSection(clientProcessId);
-  Hook(clientProcessId);
+  followed_ = client;
+  if (client == 0 || client == GetCurrentProcessId() || !HasOurBitness(client)) return;
+  if (client != sectionClient_) OpenSection(client);
+  Hook(client);
 }
 
 // One section per client, made fresh and kept open while that client is followed, Deactivate

@@ -34,9 +34,9 @@ class ShieldLink {
   ShieldLink(const ShieldLink&) = delete;
   ShieldLink& operator=(const ShieldLink&) = delete;
 
-  // While guarding, hooks the client whose frame this is (again when it is another client's);
-  // otherwise, or with no frame, unhooks. Cheap when nothing changed.
-  void Follow(bool guarding, HWND clientFrame);
+  // While guarding, hooks the client of this process (again when it is another); otherwise, or
+  // with none (0), unhooks. Cheap when nothing changed.
+  void Follow(bool guarding, DWORD clientProcessId);
   // A tick of the guard runs: the shield may post its next wake-up (one is enough till then).
   void GuardTicked();
   // Whether a shield in the followed client acts for this link's hook: it then sees every window
@@ -56,7 +56,7 @@ class ShieldLink {
   HMODULE module_ = nullptr;
   HWND wakeWindow_ = nullptr;  // of the shield's wake class: all the shield may post to
   WINEVENTPROC procedure_ = nullptr;
-  HWND frame_ = nullptr;  // the frame last followed, hooked or not
+  DWORD followed_ = 0;  // the client last followed, hooked or not
   HWINEVENTHOOK hook_ = nullptr;
   unsigned attachments_ = 0;  // hooks set so far
   DWORD sectionClient_ = 0;   // the client process whose section is open

@@ -34,9 +34,9 @@ ClientWindowEvents::ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& 
 protection::NamedWindows& ClientWindowEvents::Gather(clientkit::WindowHandle frame) {
   if (frame != frame_) {
     frame_ = frame;
-    DWORD processId = 0;
-    if (frame != nullptr) kit_.windows().GetWindowThreadProcessId(frame, &processId);
-    timer_.ListenTo(kit_.windows(), processId);
+    processId_ = 0;
+    if (frame != nullptr) kit_.windows().GetWindowThreadProcessId(frame, &processId_);
+    timer_.ListenTo(kit_.windows(), processId_);
   }
   return named_;
 }
@@ -54,7 +54,10 @@ GuardWiring::GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protec
   shieldWatch_.read = [this] { return ReadShield(); };
 }
 
-void GuardWiring::Follow() { shieldLink_.Follow(shielded_ && timer1_.Enabled(), kit_.ClientFrame()); }
+void GuardWiring::Follow() {
+  events_.Gather(kit_.ClientFrame());
+  shieldLink_.Follow(shielded_ && timer1_.Enabled(), events_.clientProcessId());
+}
 
 void GuardWiring::SetShielded(bool shielded) {
   shielded_ = shielded;
@@ -65,11 +68,7 @@ void GuardWiring::Tick() {
   shieldLink_.GuardTicked();
   // A client started since is shielded from its next window on. While a shield serves, the
   // frame is looked for as often as the safety net steps, which is when the tick needs it.
-  if (!shieldLink_.Serving() || protection::SafetyNetDue(shieldWatch_)) {
-    const clientkit::WindowHandle frame = kit_.ClientFrame();
-    shieldLink_.Follow(shielded_ && timer1_.Enabled(), frame);
-    events_.Gather(frame);
-  }
+  if (!shieldLink_.Serving() || protection::SafetyNetDue(shieldWatch_)) Follow();
   protection::GuardTick(kit_, denied_, draw_, events_.named(), shieldWatch_);
 }
 

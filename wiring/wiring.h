@@ -31,6 +31,7 @@ class ClientWindowEvents {
   // Follows the client of this frame, and gives the windows it names, heard as they are looked at.
   protection::NamedWindows& Gather(clientkit::WindowHandle frame);
   protection::NamedWindows& named() { return named_; }  // of the client last followed
+  DWORD clientProcessId() const { return processId_; }  // that client's; 0 for none
 
  private:
   clientkit::ClientKit& kit_;
@@ -38,6 +39,7 @@ class ClientWindowEvents {
   // The frame whose process the timer listens to, so that its process is asked once; the
   // windows it names are checked as any window.
   clientkit::WindowHandle frame_ = nullptr;
+  DWORD processId_ = 0;
   protection::NamedWindows named_;
 };
 
@@ -47,7 +49,8 @@ class GuardWiring {
  public:
   GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protection::DeniedList denied,
               protection::RandomDraw draw = protection::TimeOfDayDraw, TickWatch watch = {});
-  // After the guard's switch: the shield follows Timer1 at once, not at the next tick.
+  // After the guard's switch: the shield follows Timer1 at once, not at the next tick. The client's
+  // frame is found, and its process asked of through the kit only when it is a new frame.
   void Follow();
   // For a benchmark that measures the guard without the shield as well; the program's always has it.
   void SetShielded(bool shielded);

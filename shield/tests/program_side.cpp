@@ -28,6 +28,7 @@ constexpr UINT kWoken = WM_APP + 11;
 
 struct ProgramState {
   HWND frame = nullptr;
+  DWORD client = 0;  // the frame's process
   HWND report = nullptr;
   HWND window = nullptr;
   WPARAM restarts = 0;
@@ -37,7 +38,7 @@ struct ProgramState {
   void Start() {
     link.reset();
     link = std::make_unique<shield::ShieldLink>(shield::WakeUp{window, kProgramWake, restarts++});
-    link->Follow(true, frame);
+    link->Follow(true, client);
   }
 };
 ProgramState program;
@@ -50,7 +51,7 @@ LRESULT CALLBACK ProgramProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   }
   if (message == kCommand) {
     if (wParam == kRestart) program.Start();
-    if (wParam == kActivate || wParam == kDeactivate) program.link->Follow(wParam == kActivate, program.frame);
+    if (wParam == kActivate || wParam == kDeactivate) program.link->Follow(wParam == kActivate, program.client);
     PostMessageA(program.report, kDone, 0, reinterpret_cast<LPARAM>(window));
     return 0;
   }
@@ -90,6 +91,7 @@ int RunProgramSide(char** argv) {
   windowClass.lpszClassName = kProgramClass;
   RegisterClassA(&windowClass);
   program.frame = HandleIn(argv[2]);
+  GetWindowThreadProcessId(program.frame, &program.client);
   program.report = HandleIn(argv[3]);
   program.window = CreateWindowExA(0, kProgramClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   program.Start();
