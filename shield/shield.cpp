@@ -2,7 +2,9 @@
 // guard is active. When an IM's text control is made, or its text or its IM's caption changes,
 // and the message is a punt, the control is held: its own procedure gets no paint message and
 // whatever it draws itself is clipped away, so a punt's rendering never reaches the screen while
-// the guard, woken at once, reads, kills and answers it.
+// the guard, woken at once, reads, kills and answers it. The shared section shows the program
+// which controls the shield watches and which of them it holds: of those, the guard reads only
+// the held ones.
 //
 // Nothing here throws, waits, sends to another process or allocates through operator new: it runs
 // in the client's frames. The module is pinned before it subclasses anything, so no subclass can
@@ -337,8 +339,8 @@ bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
   return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
 }
 
-// The control's IM, when the guard would read the control as an IM's text: the IM found and its
-// caption, read into the text given, an IM's caption. None otherwise.
+// The IM whose text the guard would read the control as, its caption read into the text given;
+// none when there is no such IM or its caption is not an IM's.
 HWND ImWithCaption(HWND control, HeapText& caption) noexcept {
   const HWND im = ImOfTextControl(control);
   return im != nullptr && ReadCaption(im, caption) && IsImCaption(caption.view()) ? im : nullptr;
