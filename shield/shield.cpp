@@ -147,7 +147,8 @@ bool WriteSection(const Write& write) noexcept {
   shield::SharedState* state = MapSection();
   const bool ours = state != nullptr && hook != 0 && state->magic == shield::kSectionMagic && state->hook == hook;
   if (ours) {
-    if (state->servedHook != hook || InterlockedExchange(&slotsUnsure, 0) != 0) ClearSlots(*state, hook);
+    const bool unsure = InterlockedExchange(&slotsUnsure, 0) != 0;
+    if (unsure || state->servedHook != hook) ClearSlots(*state, hook);
     write(*state);
   } else {
     InterlockedExchange(&slotsUnsure, 1);
