@@ -2,7 +2,9 @@
 // guard is active. When an IM's text control is made, or its text or its IM's caption changes,
 // and the message is a punt, the control is held: its own procedure gets no paint message and
 // whatever it draws itself is clipped away, so a punt's rendering never reaches the screen while
-// the guard, woken at once, reads, kills and answers it.
+// the guard, woken at once, reads, kills and answers it. The shared section shows the program
+// which controls the shield watches and which of them it holds: of those, the guard reads only
+// the held ones.
 //
 // Nothing here throws, waits, sends to another process or allocates through operator new: it runs
 // in the client's frames. The module is pinned before it subclasses anything, so no subclass can
@@ -46,25 +48,28 @@ struct Snapshot {
   HWND wakeWindow = nullptr;
   UINT_PTR hook = 0;
   bool guarding = false;
-  bool wakeClaimed = false;  // this look set the section's wake flag: the post is this caller's to make
 };
 
-// The section mapped, copied out and unmapped in one call: no view outlives it, so none can be
-// unmapped under another thread, and a program that restarts leaves nothing mapped behind.
-bool ReadSection(Snapshot& snapshot, bool claimWake) noexcept {
+// The section mapped, for the caller to unmap before it returns: no view outlives a call, so none
+// can be unmapped under another thread, and a program that restarts leaves nothing mapped behind.
+shield::SharedState* MapSection() noexcept {
   const shield::SectionName name(GetCurrentProcessId());
   HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.text);
-  if (mapping == nullptr) return false;
+  if (mapping == nullptr) return nullptr;
   auto* state = static_cast<shield::SharedState*>(
       MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState)));
   CloseHandle(mapping);  // a handle of the client's would keep the name alive after the program
+  return state;
+}
+
+bool ReadSection(Snapshot& snapshot) noexcept {
+  shield::SharedState* state = MapSection();
   if (state == nullptr) return false;
   const bool ours = state->magic == shield::kSectionMagic;
   snapshot.programProcessId = state->programProcessId;
   snapshot.wakeWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow));
   snapshot.hook = static_cast<UINT_PTR>(state->hook);
   snapshot.guarding = state->guarding != 0;
-  if (ours && claimWake) snapshot.wakeClaimed = InterlockedExchange(&state->wakePosted, 1) == 0;
   UnmapViewOfFile(state);
   return ours;
 }
@@ -86,7 +91,7 @@ enum class Verdict { Guards, NotNow, Never };
 
 Verdict Judge(UINT_PTR hook) noexcept {
   Snapshot snapshot;
-  if (hook == 0 || !ReadSection(snapshot, false)) return Verdict::Never;
+  if (hook == 0 || !ReadSection(snapshot)) return Verdict::Never;
   if (snapshot.hook != hook) return snapshot.hook == 0 ? Verdict::NotNow : Verdict::Never;
   return snapshot.guarding && IsWakeWindow(snapshot) ? Verdict::Guards : Verdict::NotNow;
 }
@@ -133,22 +138,17 @@ void ClearSlots(shield::SharedState& state, UINT_PTR hook) noexcept {
   InterlockedIncrement(&clearings);
 }
 
-// The section mapped for writing, written only when it is the program's (its magic) and names the
-// hook this module serves, and unmapped in the same call. Whether it was written.
+// The section written only when it is the program's (its magic) and names the hook this module
+// serves. Whether it was written. Each look at the section costs requests to Wine's server: what
+// one event has to write is written in one.
 template <typename Write>
 bool WriteSection(const Write& write) noexcept {
   const auto hook = reinterpret_cast<UINT_PTR>(servedHook);
-  const shield::SectionName name(GetCurrentProcessId());
-  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.text);
-  shield::SharedState* state = nullptr;
-  if (mapping != nullptr) {
-    state =
-        static_cast<shield::SharedState*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState)));
-    CloseHandle(mapping);
-  }
+  shield::SharedState* state = MapSection();
   const bool ours = state != nullptr && hook != 0 && state->magic == shield::kSectionMagic && state->hook == hook;
   if (ours) {
-    if (state->servedHook != hook || InterlockedExchange(&slotsUnsure, 0) != 0) ClearSlots(*state, hook);
+    const bool unsure = InterlockedExchange(&slotsUnsure, 0) != 0;
+    if (unsure || state->servedHook != hook) ClearSlots(*state, hook);
     write(*state);
   } else {
     InterlockedExchange(&slotsUnsure, 1);
@@ -157,10 +157,10 @@ bool WriteSection(const Write& write) noexcept {
   return ours;
 }
 
+constexpr auto kNothingMore = [](shield::SharedState&) noexcept {};
+
 // The section says that this module acts for the hook it serves now.
-void Serve() noexcept {
-  WriteSection([](shield::SharedState&) noexcept {});
-}
+void Serve() noexcept { WriteSection(kNothingMore); }
 
 void Remember(void* hook, bool guards) noexcept {
   const bool starts = guards && (served == 0 || hook != servedHook);
@@ -204,14 +204,22 @@ bool HookServed(void* hook) noexcept {
   return verdict == Verdict::Guards;
 }
 
-// Posted, never sent: the client's thread must not wait on the program. Once until the guard's
-// next tick, which looks at every IM: a flood of punts must not flood the program's queue.
-void WakeGuard() noexcept {
+// Where to wake the guard, and whether this caller is the one to: it set the section's wake flag.
+// Once until the guard's next tick: a flood of punts must not flood the program's queue.
+struct Wake {
   Snapshot snapshot;
-  if (!ReadSection(snapshot, true) || !snapshot.wakeClaimed) return;
-  if (snapshot.hook == reinterpret_cast<UINT_PTR>(servedHook) && IsWakeWindow(snapshot)) {
-    PostMessageW(snapshot.wakeWindow, shield::kWakeMessage, 0, 0);
-  }
+  bool claimed = false;
+};
+
+void ClaimWake(shield::SharedState& state, Wake& wake) noexcept {
+  wake.snapshot.programProcessId = state.programProcessId;
+  wake.snapshot.wakeWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(state.wakeWindow));
+  wake.claimed = InterlockedExchange(&state.wakePosted, 1) == 0;
+}
+
+// Posted, never sent: the client's thread must not wait on the program.
+void PostWake(const Wake& wake) noexcept {
+  if (wake.claimed && IsWakeWindow(wake.snapshot)) PostMessageW(wake.snapshot.wakeWindow, shield::kWakeMessage, 0, 0);
 }
 
 // --- Texts, on the process heap: a failed allocation is no text, never an exception ---
@@ -337,8 +345,8 @@ bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
   return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
 }
 
-// The control's IM, when the guard would read the control as an IM's text: the IM found and its
-// caption, read into the text given, an IM's caption. None otherwise.
+// The IM whose text the guard would read the control as, its caption read into the text given;
+// none when there is no such IM or its caption is not an IM's.
 HWND ImWithCaption(HWND control, HeapText& caption) noexcept {
   const HWND im = ImOfTextControl(control);
   return im != nullptr && ReadCaption(im, caption) && IsImCaption(caption.view()) ? im : nullptr;
@@ -478,22 +486,25 @@ Shielded* Claim(HWND window, bool im) noexcept {
 void Free(Shielded& record) noexcept { InterlockedExchangePointer(Slot(record), kFreed); }
 
 // The control's slot made to show it, as the IM given's text, held or not; with no IM, cleared:
-// the program then reads that IM itself. Written only when that changes what the slot shows.
-void ShowInSlot(Shielded& record, HWND im) noexcept {
+// the program then reads that IM itself. Written only when that changes what the slot shows, and
+// then with what else is given to write. Whether it was written.
+template <typename Also>
+bool ShowInSlot(Shielded& record, HWND im, const Also& also) noexcept {
   const LONG clearing = clearings;
   if (record.published.clearing != clearing) record.published = {false, nullptr, false, clearing};
   const Published wanted{im != nullptr, im, im != nullptr && record.held, clearing};
   const Published& now = record.published;
-  if (now.shown == wanted.shown && now.im == wanted.im && now.held == wanted.held) return;
+  if (now.shown == wanted.shown && now.im == wanted.im && now.held == wanted.held) return false;
   const auto index = static_cast<std::size_t>(&record - shieldedWindows);
-  if (index >= shield::kWatchedSlots) return;
+  if (index >= shield::kWatchedSlots) return false;
   const SlotValue value = wanted.shown ? SlotValue{record.window, im, record.claim, wanted.held} : SlotValue{};
-  if (WriteSection([&](shield::SharedState& state) noexcept {
-        WriteSlot(state.watched[index], value);
-        InterlockedIncrement(&state.published);
-      })) {
-    record.published = wanted;
-  }
+  const bool written = WriteSection([&](shield::SharedState& state) noexcept {
+    WriteSlot(state.watched[index], value);
+    InterlockedIncrement(&state.published);
+    also(state);
+  });
+  if (written) record.published = wanted;
+  return written;
 }
 
 // Whether the shield watches this IM's caption, so that no change to it goes unjudged.
@@ -554,7 +565,7 @@ void Show(HWND window) noexcept {
 void TryUnhook(Shielded& record) noexcept {
   const HWND window = record.window;
   const Original original = record.original;
-  ShowInSlot(record, nullptr);
+  ShowInSlot(record, nullptr, kNothingMore);
   record.released = true;
   record.passedOn = 0;
   if (CurrentProcedure(window, original.unicode) != reinterpret_cast<LONG_PTR>(&ShieldProc)) return;
@@ -571,7 +582,7 @@ void Release(HWND window) noexcept {
   if (Shielded* record = RecordOf(window)) TryUnhook(*record);
 }
 
-// Shown held before the guard is woken: the guard then reads that IM.
+// Shown held as the guard is woken, in the same look at the section: the guard then reads that IM.
 void Hold(HWND window, HWND im) noexcept {
   Darken(window);
   Shielded* record = RecordOf(window);
@@ -579,8 +590,10 @@ void Hold(HWND window, HWND im) noexcept {
   record->held = true;
   // Without its timer the hold still ends: any message to the control looks at the guard too.
   if (!record->timed) record->timed = SetTimer(window, kReleaseTimer, kCheckMs, nullptr) != 0;
-  ShowInSlot(*record, im);
-  WakeGuard();
+  Wake wake;
+  const auto claimWake = [&](shield::SharedState& state) noexcept { ClaimWake(state, wake); };
+  if (!ShowInSlot(*record, im, claimWake)) WriteSection(claimWake);
+  PostWake(wake);
 }
 
 // The text, as the guard would read it now, decides; the slot shows the verdict while the shield
@@ -596,7 +609,7 @@ void Classify(HWND window) noexcept {
   }
   Show(window);
   record = RecordOf(window);
-  if (record != nullptr && !record->released) ShowInSlot(*record, im);
+  if (record != nullptr && !record->released) ShowInSlot(*record, im, kNothingMore);
 }
 
 bool IsPaintMessage(UINT message) noexcept {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "program_side.h"
 #include "shield_section.h"
@@ -689,6 +690,27 @@ TEST_F(Hold, ASectionOfAnotherHookOrNoneOfTheProgramsIsNeverWritten) {
     UnmapViewOfFile(forgery);
     CloseHandle(forged);
   }
+}
+
+// The table has room for some hundreds of IMs: each IM text control beyond it is counted as
+// missed, and no slot shows it.
+TEST_F(Hold, EachControlTheShieldCannotWatchIsCountedAsMissed) {
+  std::vector<HWND> texts;
+  std::unique_ptr<shield::SharedState> state;
+  do {
+    // Hidden plain windows: an IM of the MDI area costs several times as much to make.
+    for (int made = 0; made < 50; ++made) {
+      const HWND im = CreateWindowExA(0, "Other Frame", ">Instant Message From: Bob", WS_CHILD, 0, 0, 10, 10, area_,
+                                      nullptr, nullptr, nullptr);
+      texts.push_back(
+          CreateWindowExA(0, kAnsiClass, "Bob: hello", WS_CHILD, 0, 0, 10, 10, im, nullptr, nullptr, nullptr));
+    }
+    state = SectionNow();
+  } while (state->missed == 0 && texts.size() < shield::kWatchedSlots);
+  ASSERT_GT(state->missed, 0);
+  const auto shown =
+      std::count_if(texts.begin(), texts.end(), [&](HWND text) { return SlotOf(*state, text) != nullptr; });
+  EXPECT_EQ(static_cast<LONG>(texts.size()) - shown, state->missed);
 }
 
 }  // namespace
