@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,7 +91,7 @@ void PrintBackdrop(const bench::Backdrop& backdrop, const Quiet& quiet, const be
   const int missed = first.missed + second.missed;
   const int painted = bench::PaintedBeforeKill(first) + bench::PaintedBeforeKill(second);
   const std::size_t trials = first.trials.size() + second.trials.size();
-  std::printf("%-26s %8.0f %8.0f %8.2f %8.2f %8.2f %8.2f %7d %4d of %zu\n", backdrop.name, quiet.callsPerSecond,
+  std::printf("%-26s %8.0f %10.0f %8.2f %8.2f %8.2f %8.2f %7d %4d of %zu\n", backdrop.name, quiet.callsPerSecond,
               quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, missed, painted, trials);
   std::printf("@row|%s|%.0f|%.0f|%.2f|%.2f|%.2f|%.2f|%d|%d|%zu\n", backdrop.name, quiet.callsPerSecond,
               quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, missed, painted, trials);
@@ -100,7 +99,7 @@ void PrintBackdrop(const bench::Backdrop& backdrop, const Quiet& quiet, const be
 }
 
 void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& counting, int punts) {
-  std::printf("%-26s %8s %8s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "sent/s", "p50 1st",
+  std::printf("%-26s %8s %10s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "answered/s", "p50 1st",
               "p99 1st", "p50 2nd", "p99 2nd", "missed", "painted before the kill");
   std::mt19937 random(20240601);  // the same gaps on every run
   int number = 0;
@@ -157,16 +156,10 @@ void MeasureFlood(ScriptedClient& client) {
               posting);
 }
 
-int PuntCountFrom(int argc, char** argv) {
-  int count = kDefaultPuntCount;
-  if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), count);
-  return std::max(count, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int punts = PuntCountFrom(argc, argv);
+  const int punts = bench::PuntCountFrom(argc, argv, kDefaultPuntCount);
   ScriptedClient client;
   if (client.frame() == nullptr) {
     std::fputs("guard_figures: the practice client did not start\n", stderr);
@@ -182,8 +175,8 @@ int main(int argc, char** argv) {
   guard.guard.SetShielded(true);
   std::printf(
       "guard figures: signed on in one chat room, guard active with its shield; nothing arriving for %lld s per "
-      "backdrop (calls/s: the guard's window-system calls; sent/s: messages the client answered for other "
-      "programs), then %d new punts of each caption form (latency in ms, IM opened to its text destroyed)\n",
+      "backdrop (calls/s: the guard's window-system calls; answered/s: messages the client answered for "
+      "other programs), then %d new punts of each caption form (latency in ms, IM opened to its text destroyed)\n",
       static_cast<long long>(kQuiet.count()), punts);
   MeasureBackdrops(client, counting, punts);
   MeasureFlood(client);

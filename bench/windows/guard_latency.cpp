@@ -11,11 +11,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -228,16 +226,10 @@ void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, int imCou
   }
 }
 
-int ImCountFrom(int argc, char** argv) {
-  int count = kDefaultImCount;
-  if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), count);
-  return std::max(count, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int imCount = ImCountFrom(argc, argv);
+  const int imCount = bench::PuntCountFrom(argc, argv, kDefaultImCount);
   ScriptedClient client;
   if (client.frame() == nullptr) {
     std::fputs("guard_latency: the practice client did not start\n", stderr);

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "guard_host.h"
@@ -55,6 +57,12 @@ Run PuntOneByOne(e2e::ScriptedClient& client, const std::string& senderStem, con
     }
   });
   return run;
+}
+
+int PuntCountFrom(int argc, char** argv, int fallback) {
+  int count = fallback;
+  if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), count);
+  return std::max(count, 1);
 }
 
 double Milliseconds(std::int64_t micros) { return static_cast<double>(micros) / 1000.0; }

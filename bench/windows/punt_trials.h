@@ -53,6 +53,9 @@ std::optional<e2e::EventLine> AwaitEvent(const e2e::ScriptedClient& client, cons
 Run PuntOneByOne(e2e::ScriptedClient& client, const std::string& senderStem, const ImForm& form, int count,
                  std::mt19937& random);
 
+// How many punts the command line's first argument asks for, at least one; fallback without it.
+int PuntCountFrom(int argc, char** argv, int fallback);
+
 double Milliseconds(std::int64_t micros);
 // The nearest-rank percentile; NaN of none.
 double Percentile(std::vector<double> figures, double percent);
