@@ -87,20 +87,21 @@ Quiet MeasureQuiet(ScriptedClient& client, clientkit::CountingWindowSystem& coun
 
 void PrintBackdrop(const bench::Backdrop& backdrop, const Quiet& quiet, const bench::Run& first,
                    const bench::Run& second) {
-  const bench::Summary a = bench::Summarise(first), b = bench::Summarise(second);
-  const int missed = first.missed + second.missed;
-  const int painted = bench::PaintedBeforeKill(first) + bench::PaintedBeforeKill(second);
-  const std::size_t trials = first.trials.size() + second.trials.size();
-  std::printf("%-26s %8.0f %10.0f %8.2f %8.2f %8.2f %8.2f %7d %4d of %zu\n", backdrop.name, quiet.callsPerSecond,
-              quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, missed, painted, trials);
-  std::printf("@row|%s|%.0f|%.0f|%.2f|%.2f|%.2f|%.2f|%d|%d|%zu\n", backdrop.name, quiet.callsPerSecond,
-              quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, missed, painted, trials);
+  bench::Run both = first;
+  both.trials.insert(both.trials.end(), second.trials.begin(), second.trials.end());
+  both.missed += second.missed;
+  const bench::Summary a = bench::Summarise(first), b = bench::Summarise(second), all = bench::Summarise(both);
+  const int painted = bench::PaintedBeforeKill(both);
+  std::printf("%-26s %8.0f %10.0f %8.2f %8.2f %8.2f %8.2f %8.2f %7d %4d of %zu\n", backdrop.name, quiet.callsPerSecond,
+              quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, all.p99, both.missed, painted, both.trials.size());
+  std::printf("@row|%s|%.0f|%.0f|%.2f|%.2f|%.2f|%.2f|%.2f|%d|%d|%zu\n", backdrop.name, quiet.callsPerSecond,
+              quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, all.p99, both.missed, painted, both.trials.size());
   std::fflush(stdout);
 }
 
 void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& counting, int punts) {
-  std::printf("%-26s %8s %10s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "answered/s", "p50 1st",
-              "p99 1st", "p50 2nd", "p99 2nd", "missed", "painted before the kill");
+  std::printf("%-26s %8s %10s %8s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "answered/s", "p50 1st",
+              "p99 1st", "p50 2nd", "p99 2nd", "p99 both", "missed", "painted before the kill");
   std::mt19937 random(20240601);  // the same gaps on every run
   int number = 0;
   for (const bench::Backdrop& backdrop : kBackdrops) {
