@@ -1,9 +1,9 @@
 // What the guard's benchmarks share beside the hosts: the message loop, the backdrops, the clock.
+#include "guard_host.h"
+
 #include <cstdio>
 #include <string>
 #include <thread>
-
-#include "guard_host.h"
 
 namespace bench {
 
