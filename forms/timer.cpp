@@ -53,6 +53,7 @@ std::map<UINT_PTR, TimerEntry*>& LiveTimers() {
 // changes of every cursor and caret on the desktop among them) are never carried into this thread.
 constexpr DWORD kWakingEvents[] = {EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, EVENT_OBJECT_NAMECHANGE};
 std::vector<HWINEVENTHOOK> windowEventHooks;
+bool creationsHooked = false;
 
 // Whether the window is the listened-to process's. The event names its thread: a thread seen
 // before costs no call. A window already gone has no process and wakes nothing.
@@ -100,11 +101,13 @@ void UpdateWindowEventHooks() {
       if (HWINEVENTHOOK hook = SetWinEventHook(event, event, nullptr, OnWindowEvent, 0, 0,
                                                WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS)) {
         windowEventHooks.push_back(hook);
+        creationsHooked = creationsHooked || event == EVENT_OBJECT_CREATE;
       }
     }
   } else if (!wanted) {
     for (HWINEVENTHOOK hook : windowEventHooks) UnhookWinEvent(hook);
     windowEventHooks.clear();
+    creationsHooked = false;
   }
 }
 
@@ -183,6 +186,8 @@ void Timer::ListenTo(clientkit::WindowSystem& windows, DWORD processId) {
 Timer::CreatedWindows Timer::TakeCreatedWindows() {
   return {std::exchange(state_->createdWindows, {}), std::exchange(state_->createdWindowsLost, false)};
 }
+
+bool Timer::HearsCreations() const { return state_->enabled && state_->wakeOnWindowEvents && creationsHooked; }
 
 void Timer::SetOnTick(std::function<void()> onTick) { state_->onTick = std::move(onTick); }
 

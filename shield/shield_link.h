@@ -42,6 +42,9 @@ class ShieldLink {
   // Whether a shield in the followed client acts for this link's hook: it then sees every window
   // the client makes, from the first one after it began.
   bool Serving() const;
+  // Whether the hook is set in a client, served yet or not; and how many hooks were set so far.
+  bool Hooked() const { return state_ != nullptr && hook_ != nullptr; }
+  unsigned Attachments() const { return attachments_; }
   // The shield's word, read from the section without a message to the client, and copied only
   // when it changed since word was read. False while no shield serves this link.
   bool Read(ShieldWord& word) const;

@@ -27,6 +27,7 @@ ClientWindowEvents::ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& 
   timer_.SetWakeOnWindowEvents(true);
   named_.heard = [this] {
     forms::Timer::CreatedWindows made = timer_.TakeCreatedWindows();
+    if (!made.windows.empty() || made.someLost) ++windowsHeard_;
     return protection::HeardWindows{std::move(made.windows), made.someLost};
   };
 }
@@ -66,17 +67,33 @@ void GuardWiring::SetShielded(bool shielded) {
 
 void GuardWiring::Tick() {
   shieldLink_.GuardTicked();
-  // A client started since is shielded from its next window on. While a shield serves, the
-  // frame is looked for as often as the safety net steps, which is when the tick needs it.
-  if (!shieldLink_.Serving() || protection::SafetyNetDue(shieldWatch_)) Follow();
+  // A client started since is shielded from its next window on. While the shield has its say,
+  // the frame is looked for as often as the safety net steps, which is when the tick needs it.
+  if (!shieldSpoke_ || protection::SafetyNetDue(shieldWatch_)) Follow();
   protection::GuardTick(kit_, denied_, draw_, events_.named(), shieldWatch_);
 }
 
+// Each hook is two attachments to the guard: before the shield serves it, then served.
 const protection::ShieldReport* GuardWiring::ReadShield() {
-  if (!shieldLink_.Read(word_)) return nullptr;
+  shieldSpoke_ = true;
+  if (shieldLink_.Attachments() != hook_) {
+    hook_ = shieldLink_.Attachments();
+    heardAtHook_ = events_.windowsHeard();
+  }
+  if (!shieldLink_.Read(word_)) {
+    // Hooked, and no window made in the client since: no IM can have come but those open
+    // already, which the guard reads itself as the shield watches none of them. The shield
+    // serves from the first window made, if it can load at all.
+    if (shieldLink_.Hooked() && timer1_.HearsCreations() && events_.windowsHeard() == heardAtHook_) {
+      quiet_.attachment = 2 * hook_;
+      return &quiet_;
+    }
+    shieldSpoke_ = false;
+    return nullptr;
+  }
   report_.missed = word_.missed;
-  if (word_.attachment != report_.attachment || word_.published != report_.published) {
-    report_.attachment = word_.attachment;
+  if (2 * word_.attachment + 1 != report_.attachment || word_.published != report_.published) {
+    report_.attachment = 2 * word_.attachment + 1;
     report_.published = word_.published;
     report_.controls.clear();
     for (const shield::WatchedControl& slot : word_.watched) {

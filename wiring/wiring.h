@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "chance.h"
@@ -30,8 +31,9 @@ class ClientWindowEvents {
   ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& timer);
   // Follows the client of this frame, and gives the windows it names, heard as they are looked at.
   protection::NamedWindows& Gather(clientkit::WindowHandle frame);
-  protection::NamedWindows& named() { return named_; }  // of the client last followed
-  DWORD clientProcessId() const { return processId_; }  // that client's; 0 for none
+  protection::NamedWindows& named() { return named_; }          // of the client last followed
+  DWORD clientProcessId() const { return processId_; }          // that client's; 0 for none
+  std::uint64_t windowsHeard() const { return windowsHeard_; }  // times any window was heard made
 
  private:
   clientkit::ClientKit& kit_;
@@ -40,6 +42,7 @@ class ClientWindowEvents {
   // windows it names are checked as any window.
   clientkit::WindowHandle frame_ = nullptr;
   DWORD processId_ = 0;
+  std::uint64_t windowsHeard_ = 0;
   protection::NamedWindows named_;
 };
 
@@ -69,6 +72,12 @@ class GuardWiring {
   bool shielded_ = true;
   shield::ShieldWord word_;
   protection::ShieldReport report_;  // word_ as the guard takes it
+  protection::ShieldReport quiet_;   // a hook no window has been made under yet
+  unsigned hook_ = 0;                // the link's hook last read, and the windows heard made by then
+  std::uint64_t heardAtHook_ = 0;
+  // The last tick had the shield's word, or a hook no window was made under: the client's frame
+  // is then looked for only as the safety net steps.
+  bool shieldSpoke_ = false;
   protection::ShieldWatch shieldWatch_;
 };
 

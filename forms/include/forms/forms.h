@@ -199,6 +199,9 @@ class Timer {
     bool someLost = false;
   };
   CreatedWindows TakeCreatedWindows();
+  // Whether the timer hears now every window that process makes: enabled, waking on window
+  // events, and their hook set.
+  bool HearsCreations() const;
   // What the timer runs on each tick, for a tick wired once the timer is there.
   void SetOnTick(std::function<void()> onTick);
   // What another process may post (never send) to run a tick at once, as the interval would.
