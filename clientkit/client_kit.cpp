@@ -1,6 +1,7 @@
 #include "client_kit.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <exception>
 
 #include "punt_patterns.h"
@@ -75,15 +76,40 @@ std::string ClientKit::WindowClassName(WindowHandle window) {
   return buffer;
 }
 
+namespace {
+
+// At most the longest text the guard reads, whatever the control says.
+std::size_t CappedLength(LRESULT reported) {
+  return reported > 0 ? std::min(static_cast<std::size_t>(reported), kLongestTextRead) : 0;
+}
+
+}  // namespace
+
 std::string ClientKit::ControlText(WindowHandle control) {
   if (control == nullptr) return {};
-  const LRESULT reported = windows_.SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
-  const std::size_t length = reported > 0 ? std::min(static_cast<std::size_t>(reported), kLongestTextRead) : 0;
+  // A Unicode control is asked in its own width: the platform's conversion of a length asked in
+  // ANSI reads the whole text, inside the client, into a buffer sized by what the control claims.
+  if (windows_.IsWindowUnicode(control)) return WideControlText(control);
+  const std::size_t length = CappedLength(windows_.SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
   // One more place than the text for the terminating NUL the control writes.
   std::string buffer(length + 1, ' ');
   windows_.SendMessageA(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()));
   buffer.resize(length);
   return buffer;
+}
+
+// In ANSI as the control would give it, cut as an ANSI read is: at its first NUL, and at the cap.
+std::string ClientKit::WideControlText(WindowHandle control) {
+  const std::size_t length = CappedLength(windows_.SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring wide(length + 1, L'\0');
+  windows_.SendMessageW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(wide.data()));
+  wide.resize(std::wcslen(wide.c_str()));
+  const int wideLength = static_cast<int>(wide.size());
+  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(std::max(ansiLength, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, text.data(), ansiLength, nullptr, nullptr);
+  if (text.size() > kLongestTextRead) text.resize(kLongestTextRead);
+  return text;
 }
 
 void ClientKit::SetControlText(WindowHandle control, std::string_view text) {

@@ -113,6 +113,7 @@ class ClientKit {
   std::vector<CaptionedIm> ImWindowsPassing(Test test);
   WindowHandle SendImWindow();
   std::string TextInOneMessage(WindowHandle control);
+  std::string WideControlText(WindowHandle control);
   std::string CaptionInOneCall(WindowHandle window);
   bool WaitOver(std::chrono::steady_clock::time_point started) const;
   void PostOneChatLine(std::string_view line);

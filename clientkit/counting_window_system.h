@@ -47,6 +47,14 @@ class CountingWindowSystem final : public ForwardingWindowSystem {
     ++calls_;
     return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
   }
+  LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    ++calls_;
+    return ForwardingWindowSystem::SendMessageW(window, message, wParam, lParam);
+  }
+  BOOL IsWindowUnicode(HWND window) override {
+    ++calls_;
+    return ForwardingWindowSystem::IsWindowUnicode(window);
+  }
   BOOL ShowWindow(HWND window, int command) override {
     ++calls_;
     return ForwardingWindowSystem::ShowWindow(window, command);

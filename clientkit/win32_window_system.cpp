@@ -20,6 +20,12 @@ int Win32WindowSystem::GetClassNameA(HWND window, LPSTR buffer, int maxCount) {
 LRESULT Win32WindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return ::SendMessageA(window, message, wParam, lParam);
 }
+
+LRESULT Win32WindowSystem::SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessageW(window, message, wParam, lParam);
+}
+
+BOOL Win32WindowSystem::IsWindowUnicode(HWND window) { return ::IsWindowUnicode(window); }
 BOOL Win32WindowSystem::ShowWindow(HWND window, int command) { return ::ShowWindow(window, command); }
 HWND Win32WindowSystem::SetFocus(HWND window) { return ::SetFocus(window); }
 BOOL Win32WindowSystem::SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

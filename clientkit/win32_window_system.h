@@ -1,4 +1,4 @@
-// The window manager itself: user32's ANSI functions.
+// The window manager itself: user32's ANSI functions, and the wide messages for Unicode windows.
 #pragma once
 
 #include "window_system.h"
@@ -15,6 +15,8 @@ class Win32WindowSystem final : public WindowSystem {
   int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override;
   int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override;
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL IsWindowUnicode(HWND window) override;
   BOOL ShowWindow(HWND window, int command) override;
   HWND SetFocus(HWND window) override;
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override;

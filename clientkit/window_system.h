@@ -21,6 +21,8 @@ class WindowSystem {
   virtual int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) = 0;
   virtual int GetClassNameA(HWND window, LPSTR buffer, int maxCount) = 0;
   virtual LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual BOOL IsWindowUnicode(HWND window) = 0;
   virtual BOOL ShowWindow(HWND window, int command) = 0;
   virtual HWND SetFocus(HWND window) = 0;
   virtual BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) = 0;
@@ -56,6 +58,10 @@ class ForwardingWindowSystem : public WindowSystem {
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     return inner_.SendMessageA(window, message, wParam, lParam);
   }
+  LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return inner_.SendMessageW(window, message, wParam, lParam);
+  }
+  BOOL IsWindowUnicode(HWND window) override { return inner_.IsWindowUnicode(window); }
   BOOL ShowWindow(HWND window, int command) override { return inner_.ShowWindow(window, command); }
   HWND SetFocus(HWND window) override { return inner_.SetFocus(window); }
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {

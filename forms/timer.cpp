@@ -26,6 +26,7 @@ struct TimerEntry {
   DWORD processId = 0;
   DWORD processThread = 0;           // the last thread found to be that process's, so as not to ask again
   std::vector<HWND> createdWindows;  // heard made since the tick last took them
+  bool createdWindowsLost = false;   // more were than those
 };
 
 // A window event says that the other program is at work, not that it has finished: what it makes
@@ -52,6 +53,7 @@ std::map<UINT_PTR, TimerEntry*>& LiveTimers() {
 // changes of every cursor and caret on the desktop among them) are never carried into this thread.
 constexpr DWORD kWakingEvents[] = {EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, EVENT_OBJECT_NAMECHANGE};
 std::vector<HWINEVENTHOOK> windowEventHooks;
+bool creationsHooked = false;
 
 // Whether the window is the listened-to process's. The event names its thread: a thread seen
 // before costs no call. A window already gone has no process and wakes nothing.
@@ -77,9 +79,13 @@ void CALLBACK OnWindowEvent(HWINEVENTHOOK /*hook*/, DWORD event, HWND window, LO
     if (!timer->enabled || !timer->wakeOnWindowEvents) continue;
     if (!FromListenedProcess(*timer, window, thread)) continue;
     timer->wakeUntil = now + kWakeFollowUp;
-    if (event == EVENT_OBJECT_CREATE && timer->processId != 0 && timer->createdWindows.size() < kMostCreatedWindows &&
+    if (event == EVENT_OBJECT_CREATE && timer->processId != 0 &&
         std::ranges::find(timer->createdWindows, window) == timer->createdWindows.end()) {
-      timer->createdWindows.push_back(window);
+      if (timer->createdWindows.size() < kMostCreatedWindows) {
+        timer->createdWindows.push_back(window);
+      } else {
+        timer->createdWindowsLost = true;
+      }
     }
     PostWakeUp(*timer);
   }
@@ -95,11 +101,13 @@ void UpdateWindowEventHooks() {
       if (HWINEVENTHOOK hook = SetWinEventHook(event, event, nullptr, OnWindowEvent, 0, 0,
                                                WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS)) {
         windowEventHooks.push_back(hook);
+        creationsHooked = creationsHooked || event == EVENT_OBJECT_CREATE;
       }
     }
   } else if (!wanted) {
     for (HWINEVENTHOOK hook : windowEventHooks) UnhookWinEvent(hook);
     windowEventHooks.clear();
+    creationsHooked = false;
   }
 }
 
@@ -172,9 +180,14 @@ void Timer::ListenTo(clientkit::WindowSystem& windows, DWORD processId) {
   state_->processId = processId;
   state_->processThread = 0;
   state_->createdWindows.clear();
+  state_->createdWindowsLost = false;
 }
 
-std::vector<HWND> Timer::TakeCreatedWindows() { return std::exchange(state_->createdWindows, {}); }
+Timer::CreatedWindows Timer::TakeCreatedWindows() {
+  return {std::exchange(state_->createdWindows, {}), std::exchange(state_->createdWindowsLost, false)};
+}
+
+bool Timer::HearsCreations() const { return state_->enabled && state_->wakeOnWindowEvents && creationsHooked; }
 
 void Timer::SetOnTick(std::function<void()> onTick) { state_->onTick = std::move(onTick); }
 

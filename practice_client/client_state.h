@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -79,6 +80,7 @@ class State {
   DWORD threadId() const { return threadId_; }
   HWND frame() const { return frame_; }
   HWND mdiArea() const { return mdiArea_; }
+  std::uint64_t messagesFromOtherThreads() const { return messagesFromOtherThreads_; }
   const Recorder& recorder() const { return recorder_; }
   Recorder& recorder() { return recorder_; }
 
@@ -115,6 +117,7 @@ class State {
 
   // The thread (client_thread.cpp).
   void ThreadMain(std::string frameTitle, std::promise<void>& started);
+  static LRESULT CALLBACK CountSentMessage(int code, WPARAM sentByThisThread, LPARAM message) noexcept;
   void DestroyEverything();
   void UseClass(std::string_view className);
 
@@ -188,6 +191,7 @@ class State {
   bool closing_ = false;
   std::atomic<bool> answerImSwitch_{true};
   std::atomic<bool> closeImText_{true};
+  std::atomic<std::uint64_t> messagesFromOtherThreads_{0};
   Recorder recorder_;
 };
 

@@ -47,6 +47,8 @@ class ClassRegistry {
 std::mutex liveThreadsMutex;
 std::set<DWORD> liveThreads;
 
+thread_local State* stateOfThisThread = nullptr;  // the client whose thread this is, for its hook
+
 }  // namespace
 
 State::State(std::string_view frameTitle) {
@@ -72,6 +74,8 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
     std::lock_guard lock(liveThreadsMutex);
     liveThreads.insert(threadId_);
   }
+  stateOfThisThread = this;
+  const HHOOK counter = SetWindowsHookExA(WH_CALLWNDPROC, CountSentMessage, nullptr, threadId_);
   try {
     UseClass(kCallsClass);
     calls_ = CreateBound(NewWindow(Role::Calls, kCallsClass), 0, 0, {}, HWND_MESSAGE, nullptr, nullptr);
@@ -86,8 +90,19 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  UnhookWindowsHookEx(counter);
   std::lock_guard lock(liveThreadsMutex);
   liveThreads.erase(threadId_);
+}
+
+// The hook sees each sent message before any window procedure or subclass does, and is told
+// whether this thread sent it: a message sent on from the client's own code is not counted again.
+LRESULT CALLBACK State::CountSentMessage(int code, WPARAM sentByThisThread, LPARAM message) noexcept {
+  State* state = stateOfThisThread;
+  if (code == HC_ACTION && sentByThisThread == 0 && state != nullptr &&
+      reinterpret_cast<const CWPSTRUCT*>(message)->hwnd != state->calls_)
+    ++state->messagesFromOtherThreads_;
+  return CallNextHookEx(nullptr, code, sentByThisThread, message);
 }
 
 void State::DestroyEverything() {

@@ -116,6 +116,8 @@ std::vector<RecordedMessage> PracticeClient::MessagesOf(HWND window) const {
   return state_->recorder().MessagesOf(window);
 }
 
+std::uint64_t PracticeClient::MessagesFromOtherThreads() const { return state_->messagesFromOtherThreads(); }
+
 std::int64_t PracticeClient::NowMicros() {
   LARGE_INTEGER frequency, counter;
   QueryPerformanceFrequency(&frequency);

@@ -114,6 +114,10 @@ class PracticeClient {
   bool WaitForEvent(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count = 1) const;
   // The recorded messages of a window created by this client, in the order received.
   std::vector<RecordedMessage> MessagesOf(HWND window) const;
+  // How many messages other threads have sent to the client's windows so far, each counted once
+  // as it arrives, whatever it sets off on the client's own thread: what the client answered for
+  // other programs. This class's own calls to the client's thread are not among them.
+  std::uint64_t MessagesFromOtherThreads() const;
 
   // Starting the clock of event timestamps.
   static std::int64_t NowMicros();

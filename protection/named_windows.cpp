@@ -10,22 +10,33 @@ namespace {
 constexpr int kTries = 8;
 // A flood names more windows than a tick can take first; the sweep finds the others.
 constexpr std::size_t kMostNamed = 64;
-// Each tick goes first to the windows named first, as many as a few new IMs make; the rest wait
-// for the next tick, and the sweep of this one finds them meanwhile. Going to all of a flood's
-// first would make each tick longer, its posts later, and the next tick's backlog larger.
-constexpr std::size_t kMostVisited = 4;
-
 }  // namespace
 
 void NameWindow(NamedWindows& named, clientkit::WindowHandle window) {
-  if (window == nullptr || named.pending.size() >= kMostNamed) return;
+  if (window == nullptr) return;
   if (std::ranges::any_of(named.pending, [&](const NamedWindow& n) { return n.window == window; })) return;
+  if (named.pending.size() >= kMostNamed) {
+    named.lost = true;
+    return;
+  }
   named.pending.push_back({window, kTries});
+}
+
+void NameFirst(NamedWindows& named, clientkit::WindowHandle window) {
+  if (window == nullptr) return;
+  std::erase_if(named.pending, [&](const NamedWindow& n) { return n.window == window; });
+  named.pending.insert(named.pending.begin(), {window, kTries});
+  if (named.pending.size() > kMostNamed) {
+    named.pending.pop_back();
+    named.lost = true;
+  }
 }
 
 void HearNamedWindows(NamedWindows& named) {
   if (!named.heard) return;
-  for (const clientkit::WindowHandle window : named.heard()) NameWindow(named, window);
+  const HeardWindows heard = named.heard();
+  if (heard.someLost) named.lost = true;
+  for (const clientkit::WindowHandle window : heard.windows) NameWindow(named, window);
 }
 
 std::vector<clientkit::WindowHandle> VisitNamedIms(clientkit::ClientKit& kit, NamedWindows& named,

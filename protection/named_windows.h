@@ -17,14 +17,28 @@ struct NamedWindow {
   int triesLeft = 0;
 };
 
+// Each tick goes first to the windows named first, as many as a few new IMs make; the rest wait
+// for the next tick, and the sweep of this one finds them meanwhile. Going to all of a flood's
+// first would make each tick longer, its posts later, and the next tick's backlog larger.
+inline constexpr std::size_t kMostVisited = 4;
+
+// What was heard made since the last time it was asked, and whether more was than it kept.
+struct HeardWindows {
+  std::vector<clientkit::WindowHandle> windows;
+  bool someLost = false;
+};
+
 struct NamedWindows {
   std::vector<NamedWindow> pending;
-  // Where the names come from: the windows heard made since it was last asked; none if empty.
-  std::function<std::vector<clientkit::WindowHandle>()> heard = {};
+  // Where the names come from; none if empty.
+  std::function<HeardWindows()> heard = {};
+  bool lost = false;  // a name was dropped since this was last cleared: only a sweep finds its window
 };
 
 // Adds the window unless it is named already; beyond a bound the sweep alone finds the rest.
 void NameWindow(NamedWindows& named, clientkit::WindowHandle window);
+// Puts the window before every other, once: a punt known to be there goes before mere news.
+void NameFirst(NamedWindows& named, clientkit::WindowHandle window);
 // Names what was heard made since the last time.
 void HearNamedWindows(NamedWindows& named);
 

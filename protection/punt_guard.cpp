@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "chat_lines.h"
 #include "settings.h"
@@ -22,33 +23,69 @@ bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sende
   return std::ranges::any_of(list2, [&](const std::string& name) { return DeniedForm(name) == wanted; });
 }
 
+// What one IM held and what was done to it.
+struct Look {
+  ImFound found = ImFound::NoIm;
+  clientkit::WindowHandle control = nullptr;
+};
+
 // One IM by the guard's steps; a new denial leaves its banner and retort in lines, for the
 // tick to post once every IM is done. The client opens and closes windows as it likes, so the
 // window is looked at again first: it may have been handled, closed, or its handle given to
-// another window. Gives whether it bore an IM's caption: one without its text control has been
-// handled, or its control is still to be made, and that control's creation names it again.
-bool GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw,
+// another window. One without its text control has been handled, or its control is still to be
+// made, and that control's creation names it again.
+Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw,
              std::vector<std::string>& lines) {
   const std::optional<clientkit::CaptionedIm> captioned = kit.CaptionedImOf(im);
-  if (!captioned) return false;
+  if (!captioned) return {};
   const std::optional<clientkit::HeldIm> held = kit.HeldImOf(*captioned);
-  if (!held) return true;
+  if (!held) return {ImFound::NoText};
   const std::optional<PuntKind> kind = ClassifyPunt(held->message);
-  if (!kind) return true;
+  if (!kind) return {ImFound::Text, held->control};
   // The punt is made harmless before anything else is looked at.
   kit.SendCloseMessage(held->control);
   kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
   // Handled, it goes below the other windows, the chat room among them: every chat post looks
   // the room up from the top, past every window above it, and a flood leaves hundreds of these.
   kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const Look killed{ImFound::Punt, held->control};
   const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
-  if (sender.empty() || sender == kUntitledSender) return true;
-  if (AlreadyDenied(denied.list2, sender)) return true;
+  if (sender.empty() || sender == kUntitledSender) return killed;
+  if (AlreadyDenied(denied.list2, sender)) return killed;
   denied.list2.push_back(sender);
   denied.list1.Append(sender);
   lines.push_back(std::string(GuardBannerLine));
   lines.push_back(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
-  return true;
+  return killed;
+}
+
+// The IMs the guard reads in one tick. The named ones first: one that is no punt, or one already
+// handled, would otherwise hide the punts behind it. Then, while the shield vouches for the IMs it
+// watches, only those it does not and the safety net's step; otherwise every IM.
+void GuardIms(clientkit::ClientKit& kit, NamedWindows& named, ShieldWatch& watch,
+              const std::function<Look(clientkit::WindowHandle)>& guard) {
+  const bool trusting = HearShield(watch, named);
+  const auto sorted = [&](clientkit::WindowHandle im) {
+    const Look look = guard(im);
+    Sorted(watch, im, look.found, look.control);
+    return look.found != ImFound::NoIm;
+  };
+  const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, sorted);
+  const auto unseen = [&](clientkit::WindowHandle im) { return std::ranges::find(seen, im) == seen.end(); };
+  if (!trusting) {
+    for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) {
+      if (unseen(im)) sorted(im);
+    }
+    MarkSynced(watch);
+    return;
+  }
+  for (const clientkit::WindowHandle im : std::vector(watch.unwatched)) {
+    if (unseen(im)) sorted(im);
+  }
+  if (!SafetyNetDue(watch)) return;
+  for (const clientkit::WindowHandle window : SafetyNetStep(watch, kit)) {
+    if (unseen(window)) sorted(window);
+  }
 }
 
 }  // namespace
@@ -73,24 +110,24 @@ std::string Retort(PuntKind kind, int n) {
   return kind == PuntKind::SignaturePunt ? reply.signaturePunt : reply.errorPunt;
 }
 
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named) {
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named,
+               ShieldWatch& watch) {
   std::vector<std::string> lines;
-  const auto guard = [&](clientkit::WindowHandle im) { return GuardIm(kit, im, denied, draw, lines); };
   // Every punt is killed, minimised and listed before the first post lets other ticks in; the
   // banners and retorts then go out together, in the list's order. What a failing step leaves
   // listed is still announced.
   try {
-    // The IMs the client's events named first, then every other: one that is no punt, or one
-    // already handled, would otherwise hide the punts behind it.
-    const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, guard);
-    for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) {
-      if (std::ranges::find(seen, im) == seen.end()) guard(im);
-    }
+    GuardIms(kit, named, watch, [&](clientkit::WindowHandle im) { return GuardIm(kit, im, denied, draw, lines); });
   } catch (...) {
     if (!lines.empty()) kit.PostChatLines(std::move(lines));
     throw;
   }
   if (!lines.empty()) kit.PostChatLines(std::move(lines));
+}
+
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named) {
+  ShieldWatch none;
+  GuardTick(kit, denied, draw, named, none);
 }
 
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {

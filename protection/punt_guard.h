@@ -1,5 +1,6 @@
-// The punt guard: one tick looks at every open IM, and for each whose message is a punt kills
-// its text, minimises it and denies the sender; then it posts the banner and a retort for each.
+// The punt guard: one tick looks at every open IM, or while the shield in the client vouches for
+// the IMs it watches only those it holds or does not watch, and for each whose message is a punt
+// kills its text, minimises it and denies the sender; then it posts the banner and a retort for each.
 #pragma once
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "forms/forms.h"
 #include "named_windows.h"
 #include "punt_patterns.h"
+#include "shield_watch.h"
 
 namespace protection {
 
@@ -25,7 +27,9 @@ struct DeniedList {
 };
 
 std::string Retort(PuntKind kind, int n);  // n from 1 to 5
-// The named windows first, then the sweep of every IM.
+// The named windows first, then the IMs the shield does not watch, or every IM while no shield serves.
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named,
+               ShieldWatch& watch);
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named);
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);  // with none named
 

@@ -2,7 +2,9 @@
 // guard is active. When an IM's text control is made, or its text or its IM's caption changes,
 // and the message is a punt, the control is held: its own procedure gets no paint message and
 // whatever it draws itself is clipped away, so a punt's rendering never reaches the screen while
-// the guard, woken at once, reads, kills and answers it.
+// the guard, woken at once, reads, kills and answers it. The shared section shows the program
+// which controls the shield watches and which of them it holds: of those, the guard reads only
+// the held ones.
 //
 // Nothing here throws, waits, sends to another process or allocates through operator new: it runs
 // in the client's frames. The module is pinned before it subclasses anything, so no subclass can
@@ -11,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -45,25 +48,28 @@ struct Snapshot {
   HWND wakeWindow = nullptr;
   UINT_PTR hook = 0;
   bool guarding = false;
-  bool wakeClaimed = false;  // this look set the section's wake flag: the post is this caller's to make
 };
 
-// The section mapped, copied out and unmapped in one call: no view outlives it, so none can be
-// unmapped under another thread, and a program that restarts leaves nothing mapped behind.
-bool ReadSection(Snapshot& snapshot, bool claimWake) noexcept {
+// The section mapped, for the caller to unmap before it returns: no view outlives a call, so none
+// can be unmapped under another thread, and a program that restarts leaves nothing mapped behind.
+shield::SharedState* MapSection() noexcept {
   const shield::SectionName name(GetCurrentProcessId());
   HANDLE mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.text);
-  if (mapping == nullptr) return false;
+  if (mapping == nullptr) return nullptr;
   auto* state = static_cast<shield::SharedState*>(
       MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState)));
   CloseHandle(mapping);  // a handle of the client's would keep the name alive after the program
+  return state;
+}
+
+bool ReadSection(Snapshot& snapshot) noexcept {
+  shield::SharedState* state = MapSection();
   if (state == nullptr) return false;
   const bool ours = state->magic == shield::kSectionMagic;
   snapshot.programProcessId = state->programProcessId;
   snapshot.wakeWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow));
   snapshot.hook = static_cast<UINT_PTR>(state->hook);
   snapshot.guarding = state->guarding != 0;
-  if (ours && claimWake) snapshot.wakeClaimed = InterlockedExchange(&state->wakePosted, 1) == 0;
   UnmapViewOfFile(state);
   return ours;
 }
@@ -85,7 +91,7 @@ enum class Verdict { Guards, NotNow, Never };
 
 Verdict Judge(UINT_PTR hook) noexcept {
   Snapshot snapshot;
-  if (hook == 0 || !ReadSection(snapshot, false)) return Verdict::Never;
+  if (hook == 0 || !ReadSection(snapshot)) return Verdict::Never;
   if (snapshot.hook != hook) return snapshot.hook == 0 ? Verdict::NotNow : Verdict::Never;
   return snapshot.guarding && IsWakeWindow(snapshot) ? Verdict::Guards : Verdict::NotNow;
 }
@@ -97,11 +103,72 @@ volatile LONG served = 0;
 volatile LONG lookedAt = 0;  // GetTickCount of the answer
 volatile LONG looked = 0;
 
+// --- What the shield tells the program ---
+
+// Set by a write that could not be made: a slot may then show what is no longer so, and the next
+// write that can be made clears them all first.
+volatile LONG slotsUnsure = 0;
+// One more after each time every slot was cleared: a slot written before one is empty since.
+volatile LONG clearings = 0;
+
+struct SlotValue {
+  HWND control = nullptr;
+  HWND im = nullptr;
+  LONG claim = 0;  // 0: the slot is cleared
+  bool held = false;
+};
+
+// In the order the program's reader relies on: the claim is 0 while the rest changes.
+void WriteSlot(shield::WatchedControl& slot, const SlotValue& value) noexcept {
+  InterlockedExchange(&slot.claim, 0);
+  slot.control = reinterpret_cast<UINT_PTR>(value.control);
+  slot.im = reinterpret_cast<UINT_PTR>(value.im);
+  InterlockedExchange(&slot.held, value.held ? 1 : 0);
+  std::atomic_thread_fence(std::memory_order_release);
+  InterlockedExchange(&slot.claim, value.claim);
+}
+
+// Every slot cleared before the section names the hook as served: from then on a slot shows only
+// what this module saw while serving it.
+void ClearSlots(shield::SharedState& state, UINT_PTR hook) noexcept {
+  for (shield::WatchedControl& slot : state.watched) WriteSlot(slot, {});
+  std::atomic_thread_fence(std::memory_order_release);
+  state.servedHook = hook;
+  InterlockedIncrement(&state.published);
+  InterlockedIncrement(&clearings);
+}
+
+// The section written only when it is the program's (its magic) and names the hook this module
+// serves. Whether it was written. Each look at the section costs requests to Wine's server: what
+// one event has to write is written in one.
+template <typename Write>
+bool WriteSection(const Write& write) noexcept {
+  const auto hook = reinterpret_cast<UINT_PTR>(servedHook);
+  shield::SharedState* state = MapSection();
+  const bool ours = state != nullptr && hook != 0 && state->magic == shield::kSectionMagic && state->hook == hook;
+  if (ours) {
+    const bool unsure = InterlockedExchange(&slotsUnsure, 0) != 0;
+    if (unsure || state->servedHook != hook) ClearSlots(*state, hook);
+    write(*state);
+  } else {
+    InterlockedExchange(&slotsUnsure, 1);
+  }
+  if (state != nullptr) UnmapViewOfFile(state);
+  return ours;
+}
+
+constexpr auto kNothingMore = [](shield::SharedState&) noexcept {};
+
+// The section says that this module acts for the hook it serves now.
+void Serve() noexcept { WriteSection(kNothingMore); }
+
 void Remember(void* hook, bool guards) noexcept {
+  const bool starts = guards && (served == 0 || hook != servedHook);
   InterlockedExchangePointer(&servedHook, hook);
   InterlockedExchange(&served, guards ? 1 : 0);
   InterlockedExchange(&lookedAt, static_cast<LONG>(GetTickCount()));
   InterlockedExchange(&looked, 1);
+  if (starts) Serve();
 }
 
 bool GuardsLately() noexcept {
@@ -137,14 +204,22 @@ bool HookServed(void* hook) noexcept {
   return verdict == Verdict::Guards;
 }
 
-// Posted, never sent: the client's thread must not wait on the program. Once until the guard's
-// next tick, which looks at every IM: a flood of punts must not flood the program's queue.
-void WakeGuard() noexcept {
+// Where to wake the guard, and whether this caller is the one to: it set the section's wake flag.
+// Once until the guard's next tick: a flood of punts must not flood the program's queue.
+struct Wake {
   Snapshot snapshot;
-  if (!ReadSection(snapshot, true) || !snapshot.wakeClaimed) return;
-  if (snapshot.hook == reinterpret_cast<UINT_PTR>(servedHook) && IsWakeWindow(snapshot)) {
-    PostMessageW(snapshot.wakeWindow, shield::kWakeMessage, 0, 0);
-  }
+  bool claimed = false;
+};
+
+void ClaimWake(shield::SharedState& state, Wake& wake) noexcept {
+  wake.snapshot.programProcessId = state.programProcessId;
+  wake.snapshot.wakeWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(state.wakeWindow));
+  wake.claimed = InterlockedExchange(&state.wakePosted, 1) == 0;
+}
+
+// Posted, never sent: the client's thread must not wait on the program.
+void PostWake(const Wake& wake) noexcept {
+  if (wake.claimed && IsWakeWindow(wake.snapshot)) PostMessageW(wake.snapshot.wakeWindow, shield::kWakeMessage, 0, 0);
 }
 
 // --- Texts, on the process heap: a failed allocation is no text, never an exception ---
@@ -270,13 +345,19 @@ bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
   return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
 }
 
+// The IM whose text the guard would read the control as, its caption read into the text given;
+// none when there is no such IM or its caption is not an IM's.
+HWND ImWithCaption(HWND control, HeapText& caption) noexcept {
+  const HWND im = ImOfTextControl(control);
+  return im != nullptr && ReadCaption(im, caption) && IsImCaption(caption.view()) ? im : nullptr;
+}
+
 // Whether an IM's text may show a punt while a change runs, before the text it leaves is judged:
 // a WM_SETTEXT's own text is judged at once, so that a harmless one needs no darkening; rich text,
 // and the other messages, which do not show the text they leave, may.
 bool MayBringAPunt(HWND control, UINT message, LPARAM lParam, bool unicode) noexcept {
-  const HWND im = ImOfTextControl(control);
   HeapText caption;
-  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
+  if (ImWithCaption(control, caption) == nullptr) return false;
   if (message != WM_SETTEXT) return true;
   HeapText converted;
   std::string_view incoming;
@@ -291,14 +372,21 @@ bool MayBringAPunt(HWND control, UINT message, LPARAM lParam, bool unicode) noex
   return clientkit::BeginsWithIgnoringCase(incoming, "{\\rtf") || IsPunt(incoming, caption.view());
 }
 
+// What the guard would make of the control's text now: the IM it read it as the text of, and
+// whether it is a punt. No IM when it would not judge it at all.
+struct Judgement {
+  HWND im = nullptr;
+  bool punt = false;
+};
+
 // The message is the control's text without the sender's name and two more characters. Runs
 // the control's and any subclass's code: anything may have changed after it.
-bool HoldsAPunt(HWND control) noexcept {
-  const HWND im = ImOfTextControl(control);
+Judgement JudgeText(HWND control) noexcept {
   HeapText caption;
-  if (im == nullptr || !ReadCaption(im, caption) || !IsImCaption(caption.view())) return false;
+  const HWND im = ImWithCaption(control, caption);
   HeapText text;
-  return ReadControlText(control, text) && IsPunt(text.view(), caption.view());
+  if (im == nullptr || !ReadControlText(control, text)) return {};
+  return {im, IsPunt(text.view(), caption.view())};
 }
 
 // --- The subclass ---
@@ -312,6 +400,14 @@ LRESULT CallOriginal(const Original& original, HWND window, UINT message, WPARAM
   return original.unicode ? CallWindowProcW(original.procedure, window, message, wParam, lParam)
                           : CallWindowProcA(original.procedure, window, message, wParam, lParam);
 }
+
+// What a text control's slot in the section shows, as this module last wrote it.
+struct Published {
+  bool shown = false;  // the slot names the control's claim
+  HWND im = nullptr;
+  bool held = false;
+  LONG clearing = 0;  // the count of clearings when it was written: after another, the slot is empty
+};
 
 // One window the shield has subclassed: an IM's text control, or the IM window, whose caption it
 // watches. A record is claimed and freed on its window's own thread, and only that thread reads
@@ -329,6 +425,8 @@ struct Shielded {
   HRGN ownRegion = nullptr;  // the region it had before, given back when it is shown again
   bool timed = false;        // the release check's timer runs
   unsigned passedOn = 0;     // messages a released record passed on since it last tried to unhook
+  LONG claim = 0;            // a text control's: new for each claim, never 0
+  Published published;
 };
 
 // An open table, looked up in a few probes from the window's hash, rather than window properties,
@@ -338,6 +436,7 @@ constexpr std::size_t kTableSize = 1024;
 constexpr std::size_t kProbes = 8;
 const HWND kFreed = reinterpret_cast<HWND>(~UINT_PTR{0});
 Shielded shieldedWindows[kTableSize];
+static_assert(kTableSize == shield::kWatchedSlots, "a record's slot in the section is its place in the table");
 
 std::size_t Home(HWND window) noexcept {
   const auto bits = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(window) >> 1);
@@ -356,17 +455,27 @@ Shielded* RecordOf(HWND window) noexcept {
   return nullptr;
 }
 
+LONG NewClaim() noexcept {
+  static volatile LONG claims = 0;
+  LONG claim = InterlockedIncrement(&claims);
+  while (claim == 0) claim = InterlockedIncrement(&claims);
+  return claim;
+}
+
 // Claimed clean: nothing of the window that had the record before stays.
-Shielded* Claim(HWND window) noexcept {
+Shielded* Claim(HWND window, bool im) noexcept {
   for (std::size_t probe = 0; probe < kProbes; ++probe) {
     Shielded& record = shieldedWindows[(Home(window) + probe) % kTableSize];
     for (HWND free : {static_cast<HWND>(nullptr), kFreed}) {
       if (record.window == free && InterlockedCompareExchangePointer(Slot(record), window, free) == free) {
         record.original = {};
-        record.im = record.released = record.held = record.withheld = record.dark = record.timed = false;
+        record.im = im;
+        record.released = record.held = record.withheld = record.dark = record.timed = false;
         record.changing = 0;
         record.ownRegion = nullptr;
         record.passedOn = 0;
+        record.claim = im ? 0 : NewClaim();
+        record.published = {};
         return &record;
       }
     }
@@ -375,6 +484,34 @@ Shielded* Claim(HWND window) noexcept {
 }
 
 void Free(Shielded& record) noexcept { InterlockedExchangePointer(Slot(record), kFreed); }
+
+// The control's slot made to show it, as the IM given's text, held or not; with no IM, cleared:
+// the program then reads that IM itself. Written only when that changes what the slot shows, and
+// then with what else is given to write. Whether it was written.
+template <typename Also>
+bool ShowInSlot(Shielded& record, HWND im, const Also& also) noexcept {
+  const LONG clearing = clearings;
+  if (record.published.clearing != clearing) record.published = {false, nullptr, false, clearing};
+  const Published wanted{im != nullptr, im, im != nullptr && record.held, clearing};
+  const Published& now = record.published;
+  if (now.shown == wanted.shown && now.im == wanted.im && now.held == wanted.held) return false;
+  const auto index = static_cast<std::size_t>(&record - shieldedWindows);
+  if (index >= shield::kWatchedSlots) return false;
+  const SlotValue value = wanted.shown ? SlotValue{record.window, im, record.claim, wanted.held} : SlotValue{};
+  const bool written = WriteSection([&](shield::SharedState& state) noexcept {
+    WriteSlot(state.watched[index], value);
+    InterlockedIncrement(&state.published);
+    also(state);
+  });
+  if (written) record.published = wanted;
+  return written;
+}
+
+// Whether the shield watches this IM's caption, so that no change to it goes unjudged.
+bool WatchesCaption(HWND im) noexcept {
+  const Shielded* record = RecordOf(im);
+  return record != nullptr && record->im && !record->released;
+}
 
 LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
@@ -428,6 +565,7 @@ void Show(HWND window) noexcept {
 void TryUnhook(Shielded& record) noexcept {
   const HWND window = record.window;
   const Original original = record.original;
+  ShowInSlot(record, nullptr, kNothingMore);
   record.released = true;
   record.passedOn = 0;
   if (CurrentProcedure(window, original.unicode) != reinterpret_cast<LONG_PTR>(&ShieldProc)) return;
@@ -444,26 +582,34 @@ void Release(HWND window) noexcept {
   if (Shielded* record = RecordOf(window)) TryUnhook(*record);
 }
 
-void Hold(HWND window) noexcept {
+// Shown held as the guard is woken, in the same look at the section: the guard then reads that IM.
+void Hold(HWND window, HWND im) noexcept {
   Darken(window);
   Shielded* record = RecordOf(window);
   if (record == nullptr) return;
   record->held = true;
   // Without its timer the hold still ends: any message to the control looks at the guard too.
   if (!record->timed) record->timed = SetTimer(window, kReleaseTimer, kCheckMs, nullptr) != 0;
-  WakeGuard();
+  Wake wake;
+  const auto claimWake = [&](shield::SharedState& state) noexcept { ClaimWake(state, wake); };
+  if (!ShowInSlot(*record, im, claimWake)) WriteSection(claimWake);
+  PostWake(wake);
 }
 
-// The text, as the guard would read it now, decides.
+// The text, as the guard would read it now, decides; the slot shows the verdict while the shield
+// watches both the control and its IM's caption, and nothing otherwise.
 void Classify(HWND window) noexcept {
-  const bool punt = HoldsAPunt(window);
+  const Judgement judgement = JudgeText(window);
   Shielded* record = RecordOf(window);
   if (record == nullptr || record->released || record->changing > 0) return;
-  if (punt) {
-    Hold(window);
-  } else {
-    Show(window);
+  const HWND im = judgement.im != nullptr && WatchesCaption(judgement.im) ? judgement.im : nullptr;
+  if (judgement.punt) {
+    Hold(window, im);
+    return;
   }
+  Show(window);
+  record = RecordOf(window);
+  if (record != nullptr && !record->released) ShowInSlot(*record, im, kNothingMore);
 }
 
 bool IsPaintMessage(UINT message) noexcept {
@@ -587,11 +733,10 @@ bool PinModule() noexcept {
 
 void Shield(HWND window, bool im) noexcept {
   if (RecordOf(window) != nullptr || !PinModule()) return;  // shielded already
-  Shielded* record = Claim(window);
+  Shielded* record = Claim(window, im);
   if (record == nullptr) return;
   const bool unicode = IsWindowUnicode(window) != FALSE;
   record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode)), unicode};
-  record->im = im;
   const LONG_PTR ours = reinterpret_cast<LONG_PTR>(&ShieldProc);
   if (record->original.procedure == nullptr ||
       (unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, ours) : SetWindowLongPtrA(window, GWLP_WNDPROC, ours)) == 0) {
@@ -615,5 +760,9 @@ extern "C" __declspec(dllexport) void CALLBACK
   if (im == nullptr) return;
   Shield(im, true);
   Shield(window, false);
+  // Without its record, or its IM's, no slot ever shows it: the program is told it missed one.
+  if (RecordOf(window) == nullptr || !WatchesCaption(im)) {
+    WriteSection([](shield::SharedState& state) noexcept { InterlockedIncrement(&state.missed); });
+  }
   if (RecordOf(window) != nullptr) Classify(window);
 }

@@ -79,16 +79,38 @@ void ShieldLink::GuardTicked() {
   if (state_ != nullptr) InterlockedExchange(&state_->wakePosted, 0);
 }
 
-void ShieldLink::Follow(bool guarding, HWND clientFrame) {
-  const HWND frame = guarding ? clientFrame : nullptr;
-  if (wakeWindow_ == nullptr || frame == frame_) return;
+bool ShieldLink::Serving() const {
+  return state_ != nullptr && hook_ != nullptr && state_->servedHook == reinterpret_cast<UINT_PTR>(hook_);
+}
+
+bool ShieldLink::Read(ShieldWord& word) const {
+  if (!Serving()) return false;
+  const LONG published = state_->published;
+  word.missed = state_->missed;
+  if (word.attachment == attachments_ && published == word.published) return true;
+  word.attachment = attachments_;
+  word.published = published;
+  word.watched.clear();
+  for (const WatchedControl& slot : state_->watched) {
+    const LONG claim = slot.claim;
+    if (claim == 0) continue;
+    MemoryBarrier();
+    WatchedControl copy{slot.control, slot.im, claim, slot.held};
+    MemoryBarrier();
+    // A slot written meanwhile is read at the next change, which its writing makes.
+    if (slot.claim == claim) word.watched.push_back(copy);
+  }
+  return true;
+}
+
+void ShieldLink::Follow(bool guarding, DWORD clientProcessId) {
+  const DWORD client = guarding ? clientProcessId : 0;
+  if (wakeWindow_ == nullptr || client == followed_) return;
   Unhook();
-  frame_ = frame;
-  DWORD clientProcessId = 0;
-  if (frame != nullptr) GetWindowThreadProcessId(frame, &clientProcessId);
-  if (clientProcessId == 0 || clientProcessId == GetCurrentProcessId() || !HasOurBitness(clientProcessId)) return;
-  if (clientProcessId != sectionClient_) OpenSection(clientProcessId);
-  Hook(clientProcessId);
+  followed_ = client;
+  if (client == 0 || client == GetCurrentProcessId() || !HasOurBitness(client)) return;
+  if (client != sectionClient_) OpenSection(client);
+  Hook(client);
 }
 
 // One section per client, made fresh and kept open while that client is followed, Deactivate
@@ -133,7 +155,13 @@ void ShieldLink::Hook(DWORD clientProcessId) {
   hook_ = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, module_, procedure_, clientProcessId, 0,
                           WINEVENT_INCONTEXT);
   if (hook_ == nullptr) return;
+  ++attachments_;
   state_->hook = reinterpret_cast<UINT_PTR>(hook_);
+  // What a shield wrote for an earlier hook is forgotten: it writes again what it watches for this one.
+  state_->servedHook = 0;
+  InterlockedExchange(&state_->missed, 0);
+  for (WatchedControl& slot : state_->watched) InterlockedExchange(&slot.claim, 0);
+  InterlockedIncrement(&state_->published);
   InterlockedExchange(&state_->guarding, 1);
 }
 

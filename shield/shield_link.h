@@ -6,9 +6,19 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "shield_section.h"
 
 namespace shield {
+
+// What the shield says of the IM text controls it watches, as last read.
+struct ShieldWord {
+  unsigned attachment = 0;  // which of the link's hooks it was read for: a new one is a new start
+  LONG published = 0;
+  LONG missed = 0;
+  std::vector<WatchedControl> watched;  // only the slots read whole, none free
+};
 
 // What the program's wake window posts on when the shield wakes it.
 struct WakeUp {
@@ -24,11 +34,20 @@ class ShieldLink {
   ShieldLink(const ShieldLink&) = delete;
   ShieldLink& operator=(const ShieldLink&) = delete;
 
-  // While guarding, hooks the client whose frame this is (again when it is another client's);
-  // otherwise, or with no frame, unhooks. Cheap when nothing changed.
-  void Follow(bool guarding, HWND clientFrame);
+  // While guarding, hooks the client of this process (again when it is another); otherwise, or
+  // with none (0), unhooks. Cheap when nothing changed.
+  void Follow(bool guarding, DWORD clientProcessId);
   // A tick of the guard runs: the shield may post its next wake-up (one is enough till then).
   void GuardTicked();
+  // Whether a shield in the followed client acts for this link's hook: it then sees every window
+  // the client makes, from the first one after it began.
+  bool Serving() const;
+  // Whether the hook is set in a client, served yet or not; and how many hooks were set so far.
+  bool Hooked() const { return state_ != nullptr && hook_ != nullptr; }
+  unsigned Attachments() const { return attachments_; }
+  // The shield's word, read from the section without a message to the client, and copied only
+  // when it changed since word was read. False while no shield serves this link.
+  bool Read(ShieldWord& word) const;
 
  private:
   void OpenSection(DWORD clientProcessId);
@@ -40,9 +59,10 @@ class ShieldLink {
   HMODULE module_ = nullptr;
   HWND wakeWindow_ = nullptr;  // of the shield's wake class: all the shield may post to
   WINEVENTPROC procedure_ = nullptr;
-  HWND frame_ = nullptr;  // the frame last followed, hooked or not
+  DWORD followed_ = 0;  // the client last followed, hooked or not
   HWINEVENTHOOK hook_ = nullptr;
-  DWORD sectionClient_ = 0;  // the client process whose section is open
+  unsigned attachments_ = 0;  // hooks set so far
+  DWORD sectionClient_ = 0;   // the client process whose section is open
   HANDLE section_ = nullptr;
   SharedState* state_ = nullptr;
 };

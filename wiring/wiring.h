@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "chance.h"
@@ -13,6 +14,7 @@
 #include "named_windows.h"
 #include "punt_guard.h"
 #include "shield_link.h"
+#include "shield_watch.h"
 
 namespace wiring {
 
@@ -29,6 +31,9 @@ class ClientWindowEvents {
   ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& timer);
   // Follows the client of this frame, and gives the windows it names, heard as they are looked at.
   protection::NamedWindows& Gather(clientkit::WindowHandle frame);
+  protection::NamedWindows& named() { return named_; }          // of the client last followed
+  DWORD clientProcessId() const { return processId_; }          // that client's; 0 for none
+  std::uint64_t windowsHeard() const { return windowsHeard_; }  // times any window was heard made
 
  private:
   clientkit::ClientKit& kit_;
@@ -36,21 +41,26 @@ class ClientWindowEvents {
   // The frame whose process the timer listens to, so that its process is asked once; the
   // windows it names are checked as any window.
   clientkit::WindowHandle frame_ = nullptr;
+  DWORD processId_ = 0;
+  std::uint64_t windowsHeard_ = 0;
   protection::NamedWindows named_;
 };
 
-// Timer1 of the main window: the guard's tick on it, its wake-ups, and the shield following it.
+// Timer1 of the main window: the guard's tick on it, its wake-ups, and the shield following it and
+// telling it what it watches.
 class GuardWiring {
  public:
   GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protection::DeniedList denied,
               protection::RandomDraw draw = protection::TimeOfDayDraw, TickWatch watch = {});
-  // After the guard's switch: the shield follows Timer1 at once, not at the next tick.
+  // After the guard's switch: the shield follows Timer1 at once, not at the next tick. The client's
+  // frame is found, and its process asked of through the kit only when it is a new frame.
   void Follow();
   // For a benchmark that measures the guard without the shield as well; the program's always has it.
   void SetShielded(bool shielded);
 
  private:
   void Tick();
+  const protection::ShieldReport* ReadShield();
 
   clientkit::ClientKit& kit_;
   forms::Timer& timer1_;
@@ -60,6 +70,15 @@ class GuardWiring {
   ClientWindowEvents events_;
   shield::ShieldLink shieldLink_;
   bool shielded_ = true;
+  shield::ShieldWord word_;
+  protection::ShieldReport report_;  // word_ as the guard takes it
+  protection::ShieldReport quiet_;   // a hook no window has been made under yet
+  unsigned hook_ = 0;                // the link's hook last read, and the windows heard made by then
+  std::uint64_t heardAtHook_ = 0;
+  // The last tick had the shield's word, or a hook no window was made under: the client's frame
+  // is then looked for only as the safety net steps.
+  bool shieldSpoke_ = false;
+  protection::ShieldWatch shieldWatch_;
 };
 
 // Timer1 of the IM Ignore window: the watch's tick on it and its wake-ups.

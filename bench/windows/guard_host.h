@@ -20,6 +20,11 @@ namespace bench {
 
 using wiring::TickWatch;
 
+// The hidden form each host stands on, and its list of names.
+forms::FormDesign HiddenDesign(const char* caption);
+inline const forms::Font kListFont{"Arial", 8.25};
+inline constexpr forms::Rect kListPlace{120, 120, 1695, 450};
+
 // The main window's part of the guard: the denied names and Timer1, wired as the program wires it.
 struct GuardHost {
   GuardHost(clientkit::ClientKit& kit, TickWatch watch = {});

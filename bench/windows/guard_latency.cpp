@@ -11,11 +11,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -26,33 +23,29 @@
 #include "guard_host.h"
 #include "harness.h"
 #include "practice_client.h"
+#include "punt_trials.h"
 #include "win32_window_system.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using bench::ImForm;
+using bench::kArrowForm;
+using bench::kSpacedForm;
+using bench::Milliseconds;
+using bench::PaintedBeforeKill;
+using bench::Percentile;
+using bench::Run;
+using bench::Summarise;
+using bench::Summary;
+using bench::Trial;
 using e2e::EventLine;
 using e2e::ScriptedClient;
 
 constexpr int kDefaultImCount = 200;
-// The gaps between IMs: long enough for the guard to finish with one before the next, and random,
-// so that the IMs fall at every moment of the timer's period.
-constexpr std::chrono::microseconds kShortestGap = 20ms;
-constexpr std::chrono::microseconds kLongestGap = 50ms;
-constexpr DWORD kClosePatienceMs = 5000;
-constexpr char kPuntMessage[] = "hello there";  // a space makes it an error punt
 constexpr char kHarmlessMessage[] = "hello";
 constexpr double kGoalP99Ms = 2.0;
 constexpr double kGoalRatio = 5.0;
-
-// The two caption forms, as the script opens an IM and as its caption begins.
-struct ImForm {
-  const char* name;
-  const char* command;
-  const char* captionStart;
-};
-constexpr ImForm kArrowForm{"first form", "im", ">Instant Message From: "};
-constexpr ImForm kSpacedForm{"second form", "im-spaced", "  Instant Message From: "};
 
 struct Mode {
   std::string name;
@@ -61,20 +54,6 @@ struct Mode {
   ImForm form = kArrowForm;
   bool shield = false;  // the shield in the client's process too
 };
-
-// One IM's life on the client's clock, in microseconds.
-struct Trial {
-  std::int64_t opened = 0;
-  std::int64_t textDestroyed = 0;
-  bool paintedBeforeKill = false;
-};
-
-struct Run {
-  std::vector<Trial> trials;
-  int missed = 0;  // IMs whose text was never seen destroyed
-};
-
-double Milliseconds(std::int64_t micros) { return static_cast<double>(micros) / 1000.0; }
 
 // The window events that the wake-up reacts to, as this process is told of them, stamped on the
 // client's clock. A hook of the benchmark's own: its callback runs on the UI thread.
@@ -139,46 +118,10 @@ class TickSpans {
   std::vector<Span> spans_;
 };
 
-std::optional<EventLine> AwaitEvent(const ScriptedClient& client, const char* kind, const std::string& caption) {
-  return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; });
-}
-
-// Whether the client painted the IM's text before the time given.
-bool PaintedBefore(const ScriptedClient& client, const std::string& caption, std::int64_t time) {
-  return std::ranges::any_of(client.EventsOfKind("text-painted"),
-                             [&](const EventLine& e) { return e.detail == caption && e.micros < time; });
-}
-
-// One punt IM from sender; none when its text was not seen killed.
-std::optional<Trial> OnePunt(ScriptedClient& client, const std::string& sender, const ImForm& form) {
-  const std::string caption = form.captionStart + sender;
-  client.Send(std::string(form.command) + " " + sender + " " + kPuntMessage);
-  const std::optional<EventLine> opened = AwaitEvent(client, "im-opened", caption);
-  const std::optional<EventLine> destroyed = opened ? AwaitEvent(client, "text-destroyed", caption) : std::nullopt;
-  // Closed, so that every IM finds the client as the first did.
-  if (opened) {
-    SendMessageTimeoutA(reinterpret_cast<HWND>(opened->window), WM_CLOSE, 0, 0, SMTO_NORMAL, kClosePatienceMs, nullptr);
-  }
-  if (!destroyed) return std::nullopt;
-  return Trial{opened->micros, destroyed->micros, PaintedBefore(client, caption, destroyed->micros)};
-}
-
 Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount, std::mt19937& random) {
   guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
   guard.guard.SetShielded(mode.shield);
-  Run run;
-  std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
-  bench::RunMessageLoopDuring([&] {
-    for (int i = 1; i <= imCount; ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
-      if (const std::optional<Trial> trial = OnePunt(client, mode.senderStem + std::to_string(i), mode.form)) {
-        run.trials.push_back(*trial);
-      } else {
-        ++run.missed;
-      }
-    }
-  });
-  return run;
+  return bench::PuntOneByOne(client, mode.senderStem, mode.form, imCount, random);
 }
 
 // How soon harmless IMs are painted, opened to text-painted, on the client's clock; they are left
@@ -188,41 +131,24 @@ std::vector<double> HarmlessPaintMs(ScriptedClient& client, bench::GuardHost& gu
   guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
   guard.guard.SetShielded(mode.shield);
   std::vector<double> ms;
-  std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());
+  std::uniform_int_distribution<long long> gapMicros(bench::kShortestGap.count(), bench::kLongestGap.count());
   bench::RunMessageLoopDuring([&] {
     for (int i = 1; i <= imCount; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
       const std::string sender = mode.senderStem + "Friend" + std::to_string(i);
       const std::string caption = mode.form.captionStart + sender;
       client.Send(std::string(mode.form.command) + " " + sender + " " + kHarmlessMessage);
-      const std::optional<EventLine> opened = AwaitEvent(client, "im-opened", caption);
-      const std::optional<EventLine> painted = opened ? AwaitEvent(client, "text-painted", caption) : std::nullopt;
+      const std::optional<EventLine> opened = bench::AwaitEvent(client, "im-opened", caption);
+      const std::optional<EventLine> painted =
+          opened ? bench::AwaitEvent(client, "text-painted", caption) : std::nullopt;
       if (painted) ms.push_back(Milliseconds(painted->micros - opened->micros));
       if (opened) {
-        SendMessageTimeoutA(reinterpret_cast<HWND>(opened->window), WM_CLOSE, 0, 0, SMTO_NORMAL, kClosePatienceMs,
-                            nullptr);
+        SendMessageTimeoutA(reinterpret_cast<HWND>(opened->window), WM_CLOSE, 0, 0, SMTO_NORMAL,
+                            bench::kClosePatienceMs, nullptr);
       }
     }
   });
   return ms;
-}
-
-// The nearest-rank percentile.
-double Percentile(std::vector<double> figures, double percent) {
-  if (figures.empty()) return NAN;
-  std::ranges::sort(figures);
-  const auto rank = static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(figures.size())));
-  return figures[std::clamp<std::size_t>(rank, 1, figures.size()) - 1];
-}
-
-struct Summary {
-  double p50, p99, max;
-};
-
-Summary Summarise(const Run& run) {
-  std::vector<double> ms;
-  for (const Trial& trial : run.trials) ms.push_back(Milliseconds(trial.textDestroyed - trial.opened));
-  return {Percentile(ms, 50), Percentile(ms, 99), Percentile(ms, 100)};
 }
 
 // Where a latency goes: waiting for the tick that kills, and that tick's own work up to the kill
@@ -274,10 +200,6 @@ void PrintCallToTheClient(HWND clientWindow) {
               Percentile(ms, 50), Percentile(ms, 99));
 }
 
-int PaintedBeforeKill(const Run& run) {
-  return static_cast<int>(std::ranges::count(run.trials, true, &Trial::paintedBeforeKill));
-}
-
 void PrintRow(const std::string& name, const Summary& s, const Run& run, int width = 14) {
   std::printf("%-*s %8.2f %8.2f %8.2f %7d %4d of %zu\n", width, name.c_str(), s.p50, s.p99, s.max, run.missed,
               PaintedBeforeKill(run), run.trials.size());
@@ -303,16 +225,10 @@ void MeasureBackdrops(ScriptedClient& client, bench::GuardHost& guard, int imCou
   }
 }
 
-int ImCountFrom(int argc, char** argv) {
-  int count = kDefaultImCount;
-  if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), count);
-  return std::max(count, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int imCount = ImCountFrom(argc, argv);
+  const int imCount = bench::PuntCountFrom(argc, argv, kDefaultImCount);
   ScriptedClient client;
   if (client.frame() == nullptr) {
     std::fputs("guard_latency: the practice client did not start\n", stderr);
@@ -335,7 +251,8 @@ int main(int argc, char** argv) {
   const Summary t = Summarise(timed), w = Summarise(woken), h = Summarise(held);
 
   std::printf("punt latency, IM opened to its text destroyed: %d IMs each way, %lld-%lld ms apart at random\n", imCount,
-              static_cast<long long>(kShortestGap.count() / 1000), static_cast<long long>(kLongestGap.count() / 1000));
+              static_cast<long long>(bench::kShortestGap.count() / 1000),
+              static_cast<long long>(bench::kLongestGap.count() / 1000));
   std::printf("%-14s %8s %8s %8s %7s %s\n", "mode", "p50 ms", "p99 ms", "max ms", "missed", "painted before the kill");
   PrintRow(timerOnly.name, t, timed);
   PrintRow(wakeUp.name, w, woken);

@@ -2,7 +2,9 @@
 // message crosses threads as it crosses processes with the real client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,49 @@ TEST_F(KitTest, AControlTextIsReadUpToTheLengthTheShieldReadsToo) {
   const std::string longest(clientkit::kLongestTextRead, 'x');
   HWND window = client.AddChild(parent, "PracticeChild", longest + " tail");
   EXPECT_EQ(kit.ControlText(window), longest);
+}
+
+// A Unicode control that claims any length it likes, and notes the largest buffer it was asked
+// to fill: the platform's ANSI conversion asks it for as much as it claimed.
+struct ClaimingControl {
+  static constexpr wchar_t kText[] = L"Eve: h\u00e9llo";
+  static inline LRESULT claimed = 0;
+  static inline WPARAM largestAsked = 0;
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETTEXTLENGTH) return claimed;
+    if (message == WM_GETTEXT) {
+      largestAsked = std::max(largestAsked, wParam);
+      const std::size_t copied = std::min<std::size_t>(wParam == 0 ? 0 : wParam - 1, std::size(kText) - 1);
+      auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+      std::copy_n(kText, copied, buffer);
+      if (wParam > 0) buffer[copied] = L'\0';
+      return static_cast<LRESULT>(copied);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+};
+
+TEST_F(KitTest, AUnicodeControlIsAskedInItsOwnWidthForNoMoreThanTheCap) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = ClaimingControl::Procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"ClaimingControl";
+  RegisterClassW(&windowClass);
+  const HWND control = CreateWindowExW(0, L"ClaimingControl", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(control, nullptr);
+  for (const LRESULT claimed : {LRESULT{15}, LRESULT{0x7FFFFFFF}, LRESULT{-1}}) {
+    SCOPED_TRACE(claimed);
+    ClaimingControl::claimed = claimed;
+    ClaimingControl::largestAsked = 0;
+    const std::string text = kit.ControlText(control);
+    EXPECT_LE(ClaimingControl::largestAsked, clientkit::kLongestTextRead + 1);
+    if (claimed == 15) {
+      EXPECT_EQ(text, "Eve: h\xE9llo") << "converted to the ANSI code page";
+    }
+  }
+  DestroyWindow(control);
 }
 
 // --- Actions, by the messages they send ---

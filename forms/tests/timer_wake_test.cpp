@@ -123,17 +123,17 @@ TEST_F(WakeTest, ListeningToOneProgramItWakesOnlyForItsWindowsAndKeepsThoseItMak
   const HWND room = client.Room(OtherProgramOpensAWindow());
   EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
   PumpFor(kTimeForEvents);
-  const std::vector<HWND> made = timer.TakeCreatedWindows();
+  const std::vector<HWND> made = timer.TakeCreatedWindows().windows;
   EXPECT_NE(std::ranges::find(made, room), made.end());
   EXPECT_GE(counting.calls(), 1u) << "asked through the window system";
-  EXPECT_TRUE(timer.TakeCreatedWindows().empty()) << "each taken once";
+  EXPECT_TRUE(timer.TakeCreatedWindows().windows.empty()) << "each taken once";
 
   timer.ListenTo(counting, GetCurrentProcessId());
   ticks = 0;
   OtherProgramOpensAWindow();
   PumpFor(kTimeForEvents);
   EXPECT_EQ(ticks, 0) << "another program's windows";
-  EXPECT_TRUE(timer.TakeCreatedWindows().empty());
+  EXPECT_TRUE(timer.TakeCreatedWindows().windows.empty());
 }
 
 TEST_F(WakeTest, NoWakeUpWithoutBothTheWakeAndTheTimerOn) {

@@ -60,6 +60,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"sleep", &ScriptRunner::Sleep},
     {"wait-event", &ScriptRunner::WaitEvent},
     {"echo", &ScriptRunner::Echo},
+    {"count-sent", &ScriptRunner::CountSent},
     {"together", &ScriptRunner::Together},
     {"quit", &ScriptRunner::Quit},
 };
@@ -235,6 +236,12 @@ void ScriptRunner::WaitEvent(CommandLine& line) {
 }
 
 void ScriptRunner::Echo(CommandLine& line) { log_.Note("echo", line.Rest()); }
+
+// What the client has answered for other programs, for a benchmark to take the difference of.
+void ScriptRunner::CountSent(CommandLine& line) {
+  line.End();
+  log_.Note("sent-count", std::to_string(client_.MessagesFromOtherThreads()));
+}
 
 // The next lines run in one step of the client's thread, which handles no message of another
 // program between them: two IMs opened together, and no guard can look at the client in between.

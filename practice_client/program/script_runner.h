@@ -59,6 +59,7 @@ class ScriptRunner {
   void Sleep(script::CommandLine& line);
   void WaitEvent(script::CommandLine& line);
   void Echo(script::CommandLine& line);
+  void CountSent(script::CommandLine& line);
   void Together(script::CommandLine& line);
   void Quit(script::CommandLine& line);
 

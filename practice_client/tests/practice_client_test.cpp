@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,18 @@ TEST_F(ClientTest, RecordsTheProgramsMessagesInOrderAndNothingElse) {
                        sequences::CharCode(13), sequences::MenuCommand(7), sequences::kCloseRequest})));
   EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(parent), {}));
   EXPECT_EQ(Kinds(), std::vector<std::string>{practice::kClosed}) << "a plain window does nothing more";
+}
+
+TEST_F(ClientTest, CountsEachMessageFromAnotherThreadOnceAndNoneOfItsOwn) {
+  const HWND im = client.DeliverIm("Bob", "hi there");
+  const HWND text = ChildrenOf(im).front();
+  const std::uint64_t before = client.MessagesFromOtherThreads();
+  ControlTextOf(text);                                     // two: the length and the text
+  client.RunOnClientThread([&] { ControlTextOf(text); });  // the client's own: none
+  PostMessageA(text, WM_NULL, 0, 0);                       // posted, not sent: none
+  SendMessageA(im, WM_CLOSE, 0, 0);                        // one, whatever the closing sends on
+  EXPECT_FALSE(IsWindow(im));
+  EXPECT_EQ(client.MessagesFromOtherThreads() - before, 3u);
 }
 
 TEST_F(ClientTest, TheFrameRecordsTheFocusGivenWithInputAttached) {

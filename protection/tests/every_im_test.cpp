@@ -205,24 +205,6 @@ TEST_F(EveryIm, ATickKillsMinimisesAndListsEveryPuntBeforeItsFirstPost) {
   }
 }
 
-// Notes how many calls had reached the window manager at the first close request, the kill.
-class KillCounter final : public clientkit::ForwardingWindowSystem {
- public:
-  // Through the counting decorator as the window system, not a copy of its own forwarding.
-  explicit KillCounter(clientkit::CountingWindowSystem& counting)
-      : ForwardingWindowSystem(static_cast<clientkit::WindowSystem&>(counting)), counting_(counting) {}
-  std::size_t callsToTheKill = 0;
-
-  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
-    if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = counting_.calls();
-    return result;
-  }
-
- private:
-  clientkit::CountingWindowSystem& counting_;
-};
-
 // Named by its own creation or its text control's, a new punt is killed after a few calls,
 // however many IMs stand open beside it, before the tick lists any of them.
 TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {

@@ -18,6 +18,7 @@
 #include "advertiser.h"
 #include "chance.h"
 #include "client_kit.h"
+#include "counting_window_system.h"
 #include "forms/forms.h"
 #include "practice_client.h"
 #include "punt_guard.h"
@@ -79,6 +80,24 @@ class FailingWindowSystem final : public clientkit::ForwardingWindowSystem {
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;
   BOOL ShowWindow(HWND window, int command) override;
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Notes how many calls had reached the window manager at the first close request, the kill.
+class KillCounter final : public clientkit::ForwardingWindowSystem {
+ public:
+  // Through the counting decorator as the window system, not a copy of its own forwarding.
+  explicit KillCounter(clientkit::CountingWindowSystem& counting)
+      : ForwardingWindowSystem(static_cast<clientkit::WindowSystem&>(counting)), counting_(counting) {}
+  std::size_t callsToTheKill = 0;
+
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = counting_.calls();
+    return result;
+  }
+
+ private:
+  clientkit::CountingWindowSystem& counting_;
 };
 
 // The client and the program's side, fresh for each case.

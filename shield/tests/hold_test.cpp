@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "program_side.h"
 #include "shield_section.h"
@@ -25,6 +28,8 @@ using programside::kProgramWake;
 using programside::kRestart;
 using programside::Program;
 using programside::Pump;
+using programside::SectionNow;
+using programside::SlotOf;
 using programside::wakeUps;
 
 namespace {
@@ -561,6 +566,151 @@ TEST_F(Hold, RestartsLeaveNoViewsInTheClient) {
     DestroyWindow(GetParent(ImText("hello")));
   }
   EXPECT_LT(mappedViews() - before, 10);
+}
+
+// --- What the shield tells the program: the controls it watches, in the section ---
+
+UINT_PTR HandleOf(HWND window) { return reinterpret_cast<UINT_PTR>(window); }
+
+TEST_F(Hold, EachWatchedControlIsShownWithItsImAndWhetherItIsHeldWrittenOnlyWhenThatChanges) {
+  const HWND text = ImText("hello");
+  auto state = SectionNow();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->servedHook, state->hook) << "the shield says it acts for the program's hook";
+  const shield::WatchedControl* slot = SlotOf(*state, text);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->im, HandleOf(GetParent(text)));
+  EXPECT_EQ(slot->held, 0);
+  const LONG claim = slot->claim;
+
+  struct Step {
+    const char* text;
+    bool held;
+    bool written;
+  };
+  for (const Step& step : {Step{"Bob: hello there", true, true}, Step{"Bob: hello there you", true, false},
+                           Step{"Bob: hello", false, true}, Step{"Bob: hi", false, false}}) {
+    SCOPED_TRACE(step.text);
+    const LONG published = state->published;
+    SetWindowTextA(text, step.text);
+    state = SectionNow();
+    slot = SlotOf(*state, text);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->held, step.held ? 1 : 0);
+    EXPECT_EQ(slot->claim, claim);
+    EXPECT_EQ(slot->im, HandleOf(GetParent(text)));
+    EXPECT_EQ(state->published != published, step.written);
+  }
+
+  const HWND other = ImText("hello there");
+  state = SectionNow();
+  slot = SlotOf(*state, other);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->held, 1) << "held from the start";
+  EXPECT_NE(slot->claim, claim);
+
+  const LONG published = state->published;
+  DestroyWindow(GetParent(text));
+  state = SectionNow();
+  EXPECT_EQ(SlotOf(*state, text), nullptr) << "destroyed";
+  EXPECT_NE(SlotOf(*state, other), nullptr);
+  EXPECT_NE(state->published, published);
+  EXPECT_EQ(state->missed, 0);
+}
+
+TEST_F(Hold, AnImIsShownOnlyWhileItsCaptionIsAnIms) {
+  const HWND im = OpenWindow("");
+  const HWND text = AddText(im, "Bob: hello there");
+  EXPECT_EQ(SlotOf(*SectionNow(), text), nullptr) << "no caption yet";
+  SetWindowTextA(im, ">Instant Message From: Bob");
+  const auto state = SectionNow();
+  const shield::WatchedControl* slot = SlotOf(*state, text);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->im, HandleOf(im));
+  EXPECT_EQ(slot->held, 1);
+  SetWindowTextA(im, "Lobby");
+  EXPECT_EQ(SlotOf(*SectionNow(), text), nullptr) << "no longer an IM";
+}
+
+// Released, its slot is cleared at once; a hook set again is served from its first window on,
+// with no slot left from before it.
+TEST_F(Hold, ASlotIsClearedOnceTheShieldLetsGoOfItsControl) {
+  const HWND harmless = ImText("hello");
+  const HWND held = ImText("hello there");
+  ASSERT_NE(SlotOf(*SectionNow(), harmless), nullptr);
+  ASSERT_NE(SlotOf(*SectionNow(), held), nullptr);
+  ASSERT_TRUE(program_->Do(kDeactivate));
+  Pump(200ms);
+  EXPECT_TRUE(Painted(harmless));  // its first message since lets it go
+  auto state = SectionNow();
+  EXPECT_EQ(SlotOf(*state, held), nullptr) << "let go by its release check";
+  EXPECT_EQ(SlotOf(*state, harmless), nullptr) << "let go by a message";
+
+  ASSERT_TRUE(program_->Do(kActivate));
+  const HWND fresh = ImText("hello");
+  state = SectionNow();
+  EXPECT_EQ(state->servedHook, state->hook);
+  EXPECT_NE(SlotOf(*state, fresh), nullptr);
+}
+
+// A section that is not the program's, or names another hook, is never written, whatever the
+// shield has to say: a control let go, a new one.
+TEST_F(Hold, ASectionOfAnotherHookOrNoneOfTheProgramsIsNeverWritten) {
+  const shield::SectionName name(GetCurrentProcessId());
+  for (const bool sameHook : {false, true}) {
+    SCOPED_TRACE(sameHook ? "its hook, without the magic" : "another hook");
+    if (program_ == nullptr) program_ = std::make_unique<Program>(frame_);
+    ASSERT_TRUE(program_->started());
+    const HWND held = ImText("hello there");
+    const auto state = SectionNow();
+    ASSERT_NE(SlotOf(*state, held), nullptr);
+    program_->Kill();  // Wine goes on calling its hook
+    program_.reset();
+    HANDLE forged =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(shield::SharedState), name.text);
+    ASSERT_NE(forged, nullptr);
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    auto* forgery = static_cast<shield::SharedState*>(MapViewOfFile(forged, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(forgery, nullptr);
+    forgery->magic = sameHook ? shield::kSectionMagic + 1 : shield::kSectionMagic;
+    forgery->programProcessId = state->programProcessId;
+    forgery->wakeWindow = state->wakeWindow;
+    forgery->hook = sameHook ? state->hook : state->hook + 4;
+    forgery->guarding = 1;
+    Pump(200ms);
+    EXPECT_TRUE(Painted(held)) << "let go";
+    ImText("hello there");
+    Pump(50ms);
+    EXPECT_EQ(forgery->servedHook, 0u);
+    EXPECT_EQ(forgery->published, 0);
+    EXPECT_EQ(forgery->missed, 0);
+    EXPECT_EQ(std::count_if(std::begin(forgery->watched), std::end(forgery->watched),
+                            [](const shield::WatchedControl& slot) { return slot.control != 0 || slot.claim != 0; }),
+              0);
+    UnmapViewOfFile(forgery);
+    CloseHandle(forged);
+  }
+}
+
+// The table has room for some hundreds of IMs: each IM text control beyond it is counted as
+// missed, and no slot shows it.
+TEST_F(Hold, EachControlTheShieldCannotWatchIsCountedAsMissed) {
+  std::vector<HWND> texts;
+  std::unique_ptr<shield::SharedState> state;
+  do {
+    // Hidden plain windows: an IM of the MDI area costs several times as much to make.
+    for (int made = 0; made < 50; ++made) {
+      const HWND im = CreateWindowExA(0, "Other Frame", ">Instant Message From: Bob", WS_CHILD, 0, 0, 10, 10, area_,
+                                      nullptr, nullptr, nullptr);
+      texts.push_back(
+          CreateWindowExA(0, kAnsiClass, "Bob: hello", WS_CHILD, 0, 0, 10, 10, im, nullptr, nullptr, nullptr));
+    }
+    state = SectionNow();
+  } while (state->missed == 0 && texts.size() < shield::kWatchedSlots);
+  ASSERT_GT(state->missed, 0);
+  const auto shown =
+      std::count_if(texts.begin(), texts.end(), [&](HWND text) { return SlotOf(*state, text) != nullptr; });
+  EXPECT_EQ(static_cast<LONG>(texts.size()) - shown, state->missed);
 }
 
 }  // namespace

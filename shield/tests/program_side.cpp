@@ -1,6 +1,7 @@
 #include "program_side.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ constexpr UINT kWoken = WM_APP + 11;
 
 struct ProgramState {
   HWND frame = nullptr;
+  DWORD client = 0;  // the frame's process
   HWND report = nullptr;
   HWND window = nullptr;
   WPARAM restarts = 0;
@@ -36,7 +38,7 @@ struct ProgramState {
   void Start() {
     link.reset();
     link = std::make_unique<shield::ShieldLink>(shield::WakeUp{window, kProgramWake, restarts++});
-    link->Follow(true, frame);
+    link->Follow(true, client);
   }
 };
 ProgramState program;
@@ -49,7 +51,7 @@ LRESULT CALLBACK ProgramProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   }
   if (message == kCommand) {
     if (wParam == kRestart) program.Start();
-    if (wParam == kActivate || wParam == kDeactivate) program.link->Follow(wParam == kActivate, program.frame);
+    if (wParam == kActivate || wParam == kDeactivate) program.link->Follow(wParam == kActivate, program.client);
     PostMessageA(program.report, kDone, 0, reinterpret_cast<LPARAM>(window));
     return 0;
   }
@@ -89,6 +91,7 @@ int RunProgramSide(char** argv) {
   windowClass.lpszClassName = kProgramClass;
   RegisterClassA(&windowClass);
   program.frame = HandleIn(argv[2]);
+  GetWindowThreadProcessId(program.frame, &program.client);
   program.report = HandleIn(argv[3]);
   program.window = CreateWindowExA(0, kProgramClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   program.Start();
@@ -105,6 +108,26 @@ void Pump(std::chrono::milliseconds spell) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     std::this_thread::sleep_for(1ms);
   }
+}
+
+std::unique_ptr<shield::SharedState> SectionNow() {
+  const shield::SectionName name(GetCurrentProcessId());
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.text);
+  if (mapping == nullptr) return nullptr;
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(shield::SharedState));
+  CloseHandle(mapping);
+  if (view == nullptr) return nullptr;
+  auto copy = std::make_unique<shield::SharedState>();
+  std::memcpy(static_cast<void*>(copy.get()), view, sizeof(shield::SharedState));
+  UnmapViewOfFile(view);
+  return copy;
+}
+
+const shield::WatchedControl* SlotOf(const shield::SharedState& state, HWND control) {
+  for (const shield::WatchedControl& slot : state.watched) {
+    if (slot.claim != 0 && slot.control == reinterpret_cast<UINT_PTR>(control)) return &slot;
+  }
+  return nullptr;
 }
 
 HWND ReportWindow() {

@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include <chrono>
+#include <memory>
+
+#include "shield_section.h"
 
 namespace programside {
 
@@ -24,6 +27,12 @@ HWND ReportWindow();
 
 // Runs the calling thread's messages for the spell given: the client's pump.
 void Pump(std::chrono::milliseconds spell);
+
+// The section of the calling process, the client, as the program reads it now: a copy, or none
+// when no section of its size has that name.
+std::unique_ptr<shield::SharedState> SectionNow();
+// The slot that names the control with a claim, if one does.
+const shield::WatchedControl* SlotOf(const shield::SharedState& state, HWND control);
 
 // The program's side, started to follow the client whose frame is given; killed at the end.
 class Program {

@@ -73,6 +73,18 @@ TEST(ClientScript, ABadLineIsReportedWithItsNumberAndTheScriptGoesOn) {
   EXPECT_EQ(Details(client.EventsOfKind("echo")).front(), "still here");
 }
 
+TEST(ClientScript, CountSentTellsHowManyMessagesOtherProgramsSentToTheClient) {
+  ScriptedClient client;
+  ASSERT_NE(client.frame(), nullptr);
+  const HWND area = FindWindowExA(client.frame(), nullptr, "MDIClient", nullptr);
+  client.Do("count-sent");
+  for (int i = 0; i < 3; ++i) SendMessageA(area, WM_NULL, 0, 0);
+  client.Do("count-sent");
+  const std::vector<std::string> counts = Details(client.EventsOfKind("sent-count"));
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(std::stoull(counts[1]) - std::stoull(counts[0]), 3u);
+}
+
 TEST(ClientScript, WaitEventTellsWhetherTheEventsCame) {
   ScriptedClient client;
   ASSERT_NE(client.frame(), nullptr);

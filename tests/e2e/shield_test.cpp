@@ -189,6 +189,29 @@ TEST_F(Shield, APuntWhoseTextArrivesAfterItsControlIsNeverPainted) {
   EXPECT_EQ(CountOf("text-painted", caption), 1u) << "only the empty text was painted";
 }
 
+// While the shield watches an IM the guard no longer reads it: a punt written into it, while the
+// guard is busy with a burst of punts elsewhere, is killed on the shield's word, and never shown.
+TEST_F(Shield, APuntWrittenIntoAWatchedImWhileTheGuardIsBusyElsewhereIsKilledUnpainted) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  client.Do("example plain Friend");
+  const std::string caption = ImCaption("Friend");
+  const std::optional<EventLine> opened = WaitFor("im-opened", caption);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(WaitFor("text-painted", caption));
+  const HWND text = GetWindow(reinterpret_cast<HWND>(opened->window), GW_CHILD);
+  ASSERT_NE(text, nullptr);
+  QuietSpell();
+
+  client.Do("burst 60 10 2 hello there");
+  client.Do("set-text " + practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(text)) +
+            " Friend: hello there");
+  EXPECT_TRUE(WaitFor("text-destroyed", caption));
+  QuietSpell();
+  EXPECT_EQ(CountOf("text-painted", caption), 1u) << "only the harmless text was painted";
+  const std::vector<std::string> denied = program->DeniedNames();
+  EXPECT_NE(std::ranges::find(denied, "Friend"), denied.end());
+}
+
 TEST_F(Shield, AHarmlessImIsPaintedAndLeftAlone) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
   client.Do("example plain Friend");

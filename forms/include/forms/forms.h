@@ -192,7 +192,16 @@ class Timer {
   // process is heard to make are kept, for the tick to take. Who may post to the program may
   // raise such an event: a window taken is a hint, to check as any other window.
   void ListenTo(clientkit::WindowSystem& windows, DWORD processId);
-  std::vector<HWND> TakeCreatedWindows();
+  // The windows made since they were last taken, at most a few dozen: beyond them, only that some
+  // were lost.
+  struct CreatedWindows {
+    std::vector<HWND> windows;
+    bool someLost = false;
+  };
+  CreatedWindows TakeCreatedWindows();
+  // Whether the timer hears now every window that process makes: enabled, waking on window
+  // events, and their hook set.
+  bool HearsCreations() const;
   // What the timer runs on each tick, for a tick wired once the timer is there.
   void SetOnTick(std::function<void()> onTick);
   // What another process may post (never send) to run a tick at once, as the interval would.

@@ -1,0 +1,185 @@
+// The guard's figures, measured alike whatever the guard's design: the member signed on in one
+// chat room, the guard active as the program runs it, shield included, and in the client's MDI
+// area no IM, 20 harmless IMs, or 20 harmless and 200 handled IMs. For each of these, while
+// nothing arrives: the window-system calls of the guard's kit per second, and the messages that
+// the client answered for other programs per second, as the client counts them; then the kill
+// latency of new punts of each caption form. Last, a flood of 500 punts from 500 senders, one a
+// millisecond, and how soon after its last kill the banners and retorts of all are out.
+// The lines that begin with "@" are for scripts/bench-guard-compare: the two around each quiet
+// span let it take the processor time of this program, the client and the wineserver from /proc.
+//   guard_figures.exe [N]   N new punts of each caption form per backdrop (50 when not given)
+#include <windows.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "counting_window_system.h"
+#include "guard_host.h"
+#include "harness.h"
+#include "punt_trials.h"
+#include "win32_window_system.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::EventLine;
+using e2e::ScriptedClient;
+
+constexpr int kDefaultPuntCount = 50;
+constexpr bench::Backdrop kBackdrops[] = {
+    {"no IM open", 0, 0}, {"20 harmless IMs", 20, 0}, {"20 harmless + 200 handled", 20, 200}};
+constexpr auto kSettle = 500ms;  // lets the events of the windows just opened run out first
+constexpr auto kQuiet = 5s;
+constexpr int kFloodPunts = 500;
+constexpr int kLinesPerPunt = 2;  // the guard's banner and a retort
+// The client takes its time to minimise an IM among hundreds, and each post to find the room.
+constexpr kit::Milliseconds kFloodPatience{240000};
+
+void Mark(const char* line) {
+  std::puts(line);
+  std::fflush(stdout);
+}
+
+std::size_t CountOf(const ScriptedClient& client, const char* kind) { return client.EventsOfKind(kind).size(); }
+
+// What the client has answered for other programs since it started.
+std::uint64_t SentToClient(ScriptedClient& client) {
+  const std::size_t before = CountOf(client, "sent-count");
+  client.Send("count-sent");
+  client.WaitForEvents("sent-count", before + 1);
+  const std::string count = client.EventsOfKind("sent-count").at(before).detail;
+  std::uint64_t sent = 0;
+  std::from_chars(count.data(), count.data() + count.size(), sent);
+  return sent;
+}
+
+// Until every denial so far is announced: the guard's lines go on after its kills.
+void AwaitChatLines(const ScriptedClient& client, std::size_t count) {
+  bench::RunMessageLoopDuring([&] { client.WaitForEvents("chat-line", count, kFloodPatience); });
+}
+
+struct Quiet {
+  double callsPerSecond = 0;
+  double sentPerSecond = 0;
+};
+
+// Nothing arrives; the guard runs on this thread's loop, as in the program.
+Quiet MeasureQuiet(ScriptedClient& client, clientkit::CountingWindowSystem& counting) {
+  bench::RunMessageLoopFor(kSettle);
+  Mark("@quiet-start");
+  const std::uint64_t sentBefore = SentToClient(client);
+  counting.Reset();
+  const auto start = std::chrono::steady_clock::now();
+  bench::RunMessageLoopFor(kQuiet);
+  const std::size_t calls = counting.calls();
+  const std::uint64_t sent = SentToClient(client) - sentBefore;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Mark("@quiet-end");
+  return {static_cast<double>(calls) / seconds, static_cast<double>(sent) / seconds};
+}
+
+void PrintBackdrop(const bench::Backdrop& backdrop, const Quiet& quiet, const bench::Run& first,
+                   const bench::Run& second) {
+  bench::Run both = first;
+  both.trials.insert(both.trials.end(), second.trials.begin(), second.trials.end());
+  both.missed += second.missed;
+  const bench::Summary a = bench::Summarise(first), b = bench::Summarise(second), all = bench::Summarise(both);
+  const int painted = bench::PaintedBeforeKill(both);
+  std::printf("%-26s %8.0f %10.0f %8.2f %8.2f %8.2f %8.2f %8.2f %7d %4d of %zu\n", backdrop.name, quiet.callsPerSecond,
+              quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, all.p99, both.missed, painted, both.trials.size());
+  std::printf("@row|%s|%.0f|%.0f|%.2f|%.2f|%.2f|%.2f|%.2f|%d|%d|%zu\n", backdrop.name, quiet.callsPerSecond,
+              quiet.sentPerSecond, a.p50, a.p99, b.p50, b.p99, all.p99, both.missed, painted, both.trials.size());
+  std::fflush(stdout);
+}
+
+void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& counting, int punts) {
+  std::printf("%-26s %8s %10s %8s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "answered/s", "p50 1st",
+              "p99 1st", "p50 2nd", "p99 2nd", "p99 both", "missed", "painted before the kill");
+  std::mt19937 random(20240601);  // the same gaps on every run
+  int number = 0;
+  for (const bench::Backdrop& backdrop : kBackdrops) {
+    ++number;
+    const std::size_t linesBefore = CountOf(client, "chat-line");
+    const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, backdrop);
+    AwaitChatLines(client, linesBefore + static_cast<std::size_t>(kLinesPerPunt * backdrop.handled));
+    const Quiet quiet = MeasureQuiet(client, counting);
+    const std::string stem = "Backdrop" + std::to_string(number);
+    const bench::Run first = bench::PuntOneByOne(client, stem + "a", bench::kArrowForm, punts, random);
+    const bench::Run second = bench::PuntOneByOne(client, stem + "b", bench::kSpacedForm, punts, random);
+    PrintBackdrop(backdrop, quiet, first, second);
+    bench::CloseWindows(client, windows);
+  }
+}
+
+// The times of the events of a kind that came after the first skipped.
+std::vector<std::int64_t> TimesAfter(const ScriptedClient& client, const char* kind, std::size_t skipped) {
+  std::vector<std::int64_t> times;
+  const std::vector<EventLine> events = client.EventsOfKind(kind);
+  for (std::size_t i = skipped; i < events.size(); ++i) times.push_back(events[i].micros);
+  return times;
+}
+
+void MeasureFlood(ScriptedClient& client) {
+  const std::size_t openedBefore = CountOf(client, "im-opened");
+  const std::size_t killedBefore = CountOf(client, "text-destroyed");
+  const std::size_t linesBefore = CountOf(client, "chat-line");
+  const auto wantedLines = static_cast<std::size_t>(kLinesPerPunt * kFloodPunts);
+  std::string script;
+  for (int i = 0; i < kFloodPunts; ++i) {
+    script +=
+        std::string(i % 2 == 0 ? "im" : "im-spaced") + " Flood" + std::to_string(i) + " you got punted\nsleep 1\n";
+  }
+  script.pop_back();
+  bench::RunMessageLoopDuring([&] {
+    client.Send(script);
+    client.WaitForEvents("text-destroyed", killedBefore + kFloodPunts, kFloodPatience);
+    client.WaitForEvents("chat-line", linesBefore + wantedLines, kFloodPatience);
+  });
+  const std::vector<std::int64_t> opened = TimesAfter(client, "im-opened", openedBefore);
+  const std::vector<std::int64_t> kills = TimesAfter(client, "text-destroyed", killedBefore);
+  std::vector<std::int64_t> lines = TimesAfter(client, "chat-line", linesBefore);
+  lines.resize(std::min(lines.size(), wantedLines));
+  const bool allOut = lines.size() == wantedLines && !kills.empty() && !opened.empty();
+  const double killing = allOut ? bench::Milliseconds(*std::ranges::max_element(kills) - opened.front()) : NAN;
+  const double posting = allOut ? bench::Milliseconds(lines.back() - *std::ranges::max_element(kills)) : NAN;
+  std::printf(
+      "\nflood of %d punts from %d senders, one a millisecond: %zu killed, %zu pairs out; first IM to last kill "
+      "%.0f ms, last kill to last pair out %.0f ms\n",
+      kFloodPunts, kFloodPunts, kills.size(), lines.size() / kLinesPerPunt, killing, posting);
+  std::printf("@flood|%d|%zu|%zu|%.0f|%.0f\n", kFloodPunts, kills.size(), lines.size() / kLinesPerPunt, killing,
+              posting);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int punts = bench::PuntCountFrom(argc, argv, kDefaultPuntCount);
+  ScriptedClient client;
+  if (client.frame() == nullptr) {
+    std::fputs("guard_figures: the practice client did not start\n", stderr);
+    return 1;
+  }
+  client.Do("signon Bob");
+  client.Do("room open Lobby");
+  clientkit::Win32WindowSystem windows;
+  clientkit::CountingWindowSystem counting(windows);
+  clientkit::ClientKit kit(counting);
+  bench::GuardHost guard(kit);
+  guard.timer1.SetEnabled(true);
+  guard.guard.SetShielded(true);
+  std::printf(
+      "guard figures: signed on in one chat room, guard active with its shield; nothing arriving for %lld s per "
+      "backdrop (calls/s: the guard's window-system calls; answered/s: messages the client answered for "
+      "other programs), then %d new punts of each caption form (latency in ms, IM opened to its text destroyed)\n",
+      static_cast<long long>(kQuiet.count()), punts);
+  MeasureBackdrops(client, counting, punts);
+  MeasureFlood(client);
+  return 0;
+}
