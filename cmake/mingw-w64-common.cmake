@@ -19,7 +19,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "${MINGW_W64_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${MINGW_W64_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${MINGW_W64_STATIC_RUNTIME}")
 
-# wine64 starts 32-bit exes too, once the 32-bit Wine is installed beside it.
+# wine64, or for a 32-bit exe the 32-bit loader beside it (see run-under-wine).
 find_program(WINE64_PROGRAM wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
 find_program(WINE64_PROGRAM wine64)
 # Through a wrapper that reports a failing exe's exit code in the test's log.

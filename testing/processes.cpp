@@ -11,6 +11,9 @@ namespace {
 
 constexpr Milliseconds kPollInterval{5};
 constexpr Milliseconds kExitPatience{5000};
+// Wine 8 fails about one start in three thousand with ERROR_INTERNAL_ERROR: the new process died
+// before it began, so none of its code ran. Only such a start is tried again.
+constexpr int kStartAttempts = 3;
 
 HANDLE Inheritable(HANDLE handle) {
   HANDLE copy = nullptr;
@@ -97,11 +100,11 @@ Process::Process(const std::string& commandLine, Pipes pipes) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE childInput = nullptr, childOutput = nullptr;
   if (pipes.input) {
-    CreatePipe(&childInput, &input_, &inheritable, 0);
+    if (!CreatePipe(&childInput, &input_, &inheritable, 0)) NoteFailure("CreatePipe for its input");
     SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
   }
   if (pipes.output) {
-    CreatePipe(&output_, &childOutput, &inheritable, 0);
+    if (!CreatePipe(&output_, &childOutput, &inheritable, 0)) NoteFailure("CreatePipe for its output");
     SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
   }
   HANDLE childError = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
@@ -114,17 +117,29 @@ Process::Process(const std::string& commandLine, Pipes pipes) {
     startup.hStdOutput = childOutput;
     startup.hStdError = childError;
   }
-  std::string mutableLine = commandLine;
-  if (CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, redirected, CREATE_SUSPENDED, nullptr, nullptr,
-                     &startup, &info_)) {
+  bool started = false;
+  for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+    std::string mutableLine = commandLine;
+    started = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, redirected, CREATE_SUSPENDED, nullptr,
+                             nullptr, &startup, &info_) != FALSE;
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (started) {
     job_ = KillOnCloseJob();
     if (job_ != nullptr) AssignProcessToJobObject(job_, info_.hProcess);
     ResumeThread(info_.hThread);
+  } else {
+    NoteFailure("CreateProcess");
   }
   // The child holds its own copies; ours would keep its pipes from ever ending.
   CloseIfOpen(childInput);
   CloseIfOpen(childOutput);
   CloseIfOpen(childError);
+}
+
+void Process::NoteFailure(const char* call) {
+  const DWORD error = GetLastError();
+  if (startFailure_.empty()) startFailure_ = std::string(call) + " failed with error " + std::to_string(error);
 }
 
 Process::~Process() {

@@ -48,6 +48,8 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   DWORD id() const { return info_.dwProcessId; }
+  // Which call of the start failed and with what error, for a test's failure message; empty once started.
+  const std::string& startFailure() const { return startFailure_; }
   bool Running() const;
   bool WaitForExit(Milliseconds timeout);
   DWORD ExitCode() const;  // STILL_ACTIVE while it runs
@@ -57,10 +59,13 @@ class Process {
   HANDLE output() const { return output_; }
 
  private:
+  void NoteFailure(const char* call);
+
   PROCESS_INFORMATION info_{};
   HANDLE job_ = nullptr;  // takes the process down with the test, however the test ends
   HANDLE input_ = nullptr;
   HANDLE output_ = nullptr;
+  std::string startFailure_;
 };
 
 }  // namespace kit

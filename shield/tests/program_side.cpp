@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "processes.h"
 #include "shield_link.h"
 
 using namespace std::chrono_literals;
@@ -141,27 +142,26 @@ HWND ReportWindow() {
   return report;
 }
 
-Program::Program(HWND frame) {
+namespace {
+
+std::string ProgramSideCommand(HWND frame) {
   char exe[MAX_PATH];
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string command = "\"";
-  command += exe;
-  command += "\" ";
-  command += kProgramSwitch;
+  std::string arguments = kProgramSwitch;
   for (const HWND window : {frame, ReportWindow()}) {
-    command += ' ';
-    command += std::to_string(reinterpret_cast<UINT_PTR>(window));
+    arguments += ' ';
+    arguments += std::to_string(reinterpret_cast<UINT_PTR>(window));
   }
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  const int before = done;
-  if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
-    CloseHandle(process_.hThread);
-    if (AwaitDone(before + 1)) window_ = programWindow;
-  }
+  return kit::CommandLineOf(exe, arguments);
 }
 
-Program::~Program() { Kill(); }
+}  // namespace
+
+// Its report comes through this thread's messages, which run only in AwaitDone.
+Program::Program(HWND frame) : process_(ProgramSideCommand(frame), {}) {
+  const int before = done;
+  if (process_.startFailure().empty() && AwaitDone(before + 1)) window_ = programWindow;
+}
 
 bool Program::Do(Command command) {
   const int before = done;
@@ -169,12 +169,6 @@ bool Program::Do(Command command) {
   return AwaitDone(before + 1);
 }
 
-void Program::Kill() {
-  if (process_.hProcess == nullptr) return;
-  TerminateProcess(process_.hProcess, 1);
-  WaitForSingleObject(process_.hProcess, 5000);
-  CloseHandle(process_.hProcess);
-  process_.hProcess = nullptr;
-}
+void Program::Kill() { process_.Terminate(); }
 
 }  // namespace programside

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "processes.h"
 #include "shield_section.h"
 
 namespace programside {
@@ -38,17 +39,14 @@ const shield::WatchedControl* SlotOf(const shield::SharedState& state, HWND cont
 class Program {
  public:
   explicit Program(HWND frame);
-  ~Program();
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
 
   bool started() const { return window_ != nullptr; }
-  DWORD processId() const { return process_.dwProcessId; }
+  DWORD processId() const { return process_.id(); }
   bool Do(Command command);  // done once it returns true
   void Kill();               // it never switches its guard off
 
  private:
-  PROCESS_INFORMATION process_{};
+  kit::Process process_;
   HWND window_ = nullptr;
 };
 

@@ -42,7 +42,7 @@ std::string ImCaption(const std::string& sender) { return ">Instant Message From
 
 class Product : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(client.frame(), nullptr) << "the practice client did not start"; }
+  void SetUp() override { ASSERT_NE(client.frame(), nullptr) << client.StartFailure(); }
 
   void SignOnInRoom(const std::string& name = "Bob") {
     client.Do("signon " + name);

@@ -1,6 +1,7 @@
 #include "scripted_client.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace e2e {
 
@@ -21,6 +22,22 @@ ScriptedClient::ScriptedClient()
 ScriptedClient::~ScriptedClient() {
   Quit();
   reader_.join();
+}
+
+std::string ScriptedClient::StartFailure() const {
+  if (!process_.startFailure().empty()) return "the practice client did not start: " + process_.startFailure();
+  std::string why = "the practice client's output ended before it was ready (";
+  {
+    std::lock_guard lock(mutex_);
+    why += outputEnd_;
+  }
+  char status[64];
+  if (process_.Running()) {
+    std::snprintf(status, sizeof status, "), and it runs");
+  } else {
+    std::snprintf(status, sizeof status, "), and it exited with code 0x%lx", process_.ExitCode());
+  }
+  return why + status;
 }
 
 void ScriptedClient::Send(std::string_view commandLine) { process_.Write(std::string(commandLine) + '\n'); }
@@ -85,7 +102,8 @@ void ScriptedClient::ReadEvents() {
   std::string pending;
   char chunk[kReadChunk];
   DWORD got = 0;
-  while (ReadFile(process_.output(), chunk, kReadChunk, &got, nullptr) && got > 0) {
+  BOOL read = FALSE;
+  while ((read = ReadFile(process_.output(), chunk, kReadChunk, &got, nullptr)) && got > 0) {
     pending.append(chunk, got);
     std::size_t start = 0;
     std::vector<EventLine> lines;
@@ -99,7 +117,9 @@ void ScriptedClient::ReadEvents() {
     events_.insert(events_.end(), lines.begin(), lines.end());
     arrived_.notify_all();
   }
+  const std::string end = read ? "an empty read" : "ReadFile's error " + std::to_string(GetLastError());
   std::lock_guard lock(mutex_);
+  outputEnd_ = end;
   ended_ = true;
   arrived_.notify_all();
 }

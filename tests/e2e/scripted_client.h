@@ -30,6 +30,8 @@ class ScriptedClient {
 
   DWORD processId() const { return process_.id(); }
   HWND frame() const { return frame_; }
+  // Why frame() is null, for a test's failure message: how the start failed or how the client ended.
+  std::string StartFailure() const;
 
   // Sends one command line (the script language; the harness adds the line end).
   void Send(std::string_view commandLine);
@@ -58,6 +60,7 @@ class ScriptedClient {
   mutable std::condition_variable arrived_;
   std::vector<EventLine> events_;
   bool ended_ = false;
+  std::string outputEnd_;  // how the output ended: the read's error, or an empty read
   std::thread reader_;
 };
 

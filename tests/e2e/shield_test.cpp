@@ -87,7 +87,7 @@ class LoneExe {
 class Shield : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(client.frame(), nullptr) << "the practice client did not start";
+    ASSERT_NE(client.frame(), nullptr) << client.StartFailure();
     client.Do("signon Bob");
     client.Do("room open");
   }

@@ -94,7 +94,7 @@ void SideBySide(HWND frame, HWND program) {
 
 bool Tour() {
   e2e::ScriptedClient client;
-  if (client.frame() == nullptr) return Fail("the practice client did not start");
+  if (client.frame() == nullptr) return Fail(client.StartFailure());
   client.Do("signon Bob");
   client.Do("room open Lobby");
 

@@ -85,7 +85,7 @@ std::string ImCaption(std::string_view sender, ImCaptionForm form) {
 
 void RobustnessTest::StartClient(const std::string& screenName) {
   client.emplace();
-  ASSERT_NE(client->frame(), nullptr) << "the practice client did not start";
+  ASSERT_NE(client->frame(), nullptr) << client->StartFailure();
   client->Do("signon " + screenName);
   client->Do("room open");
 }
