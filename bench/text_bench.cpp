@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text.h"
+#include "clienttext/text.h"
 
 namespace {
 

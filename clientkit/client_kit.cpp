@@ -1,11 +1,11 @@
-#include "client_kit.h"
+#include "clientkit/client_kit.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <exception>
 
-#include "punt_patterns.h"
-#include "text.h"
+#include "clienttext/punt_patterns.h"
+#include "clienttext/text.h"
 
 namespace clientkit {
 

@@ -1,6 +1,6 @@
-#include "win32_window_system.h"
+#include "clientkit/win32_window_system.h"
 
-#include "message_pump.h"
+#include "message_pump/message_pump.h"
 
 namespace clientkit {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms_internal.h"
-#include "message_pump.h"
+#include "message_pump/message_pump.h"
 
 namespace forms {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "clientkit/window_system.h"
 #include "forms_internal.h"
-#include "window_system.h"
 
 namespace forms {
 namespace {

@@ -1,4 +1,4 @@
-#include "message_pump.h"
+#include "message_pump/message_pump.h"
 
 #include <algorithm>
 #include <vector>

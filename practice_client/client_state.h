@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 #include "recorder.h"
 
 namespace practice::detail {

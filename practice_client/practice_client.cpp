@@ -1,5 +1,5 @@
 // The public face of the practice client: each call runs on the client's UI thread.
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 
 namespace practice::detail {
 

@@ -1,10 +1,10 @@
-#include "advertiser.h"
+#include "protection/advertiser.h"
 
 #include <array>
 
-#include "chat_lines.h"
+#include "protection/chat_lines.h"
+#include "protection/settings.h"
 #include "resume_next.h"
-#include "settings.h"
 
 namespace protection {
 

@@ -1,4 +1,4 @@
-#include "chance.h"
+#include "protection/chance.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "chat_lines.h"
+#include "protection/chat_lines.h"
 
 #include "resume_next.h"
 

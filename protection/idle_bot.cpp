@@ -1,4 +1,4 @@
-#include "idle_bot.h"
+#include "protection/idle_bot.h"
 
 namespace protection {
 

@@ -1,11 +1,11 @@
-#include "ignore_list.h"
+#include "protection/ignore_list.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "text.h"
+#include "clienttext/text.h"
 
 namespace protection {
 

@@ -1,4 +1,4 @@
-#include "im_switch.h"
+#include "protection/im_switch.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "main_window_handlers.h"
+#include "protection/main_window_handlers.h"
 
 #include <string>
 
-#include "chat_lines.h"
+#include "protection/chat_lines.h"
 #include "resume_next.h"
 
 namespace protection {

@@ -1,4 +1,4 @@
-#include "named_windows.h"
+#include "protection/named_windows.h"
 
 #include <algorithm>
 

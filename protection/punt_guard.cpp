@@ -1,12 +1,12 @@
-#include "punt_guard.h"
+#include "protection/punt_guard.h"
 
 #include <algorithm>
 #include <array>
 #include <functional>
 
-#include "chat_lines.h"
-#include "settings.h"
-#include "text.h"
+#include "clienttext/text.h"
+#include "protection/chat_lines.h"
+#include "protection/settings.h"
 
 namespace protection {
 

@@ -1,4 +1,4 @@
-#include "shield_watch.h"
+#include "protection/shield_watch.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "shell/form2.h"
 
 #include <utility>
 

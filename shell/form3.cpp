@@ -1,7 +1,7 @@
-#include "form3.h"
+#include "shell/form3.h"
 
-#include "ignore_list.h"
-#include "resource_ids.h"
+#include "assets/resource_ids.h"
+#include "protection/ignore_list.h"
 #include "shell_look.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
-#include "form4.h"
+#include "shell/form4.h"
 
-#include "resource_ids.h"
+#include "assets/resource_ids.h"
 
 namespace shell {
 

@@ -1,15 +1,15 @@
-#include "program.h"
+#include "shell/program.h"
 
 #include <windows.h>
 
 #include <exception>
 
-#include "chat_lines.h"
-#include "idle_bot.h"
-#include "im_switch.h"
-#include "program_window_system.h"
-#include "settings.h"
-#include "win32_window_system.h"
+#include "clientkit/win32_window_system.h"
+#include "protection/chat_lines.h"
+#include "protection/idle_bot.h"
+#include "protection/im_switch.h"
+#include "protection/settings.h"
+#include "shell/program_window_system.h"
 
 namespace shell {
 

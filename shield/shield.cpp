@@ -21,10 +21,10 @@
 #include <string_view>
 #include <utility>
 
-#include "client_names.h"
-#include "punt_patterns.h"
-#include "shield_section.h"
-#include "text.h"
+#include "clienttext/client_names.h"
+#include "clienttext/punt_patterns.h"
+#include "clienttext/text.h"
+#include "shield/shield_section.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shield_link.h"
+#include "shield/shield_link.h"
 
 #include <string>
 

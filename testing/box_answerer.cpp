@@ -1,9 +1,9 @@
-#include "box_answerer.h"
+#include "testing/box_answerer.h"
 
 #include <algorithm>
 
-#include "practice_client.h"
-#include "window_tools.h"
+#include "practice_client/practice_client.h"
+#include "testing/window_tools.h"
 
 namespace kit {
 namespace {

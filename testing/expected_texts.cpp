@@ -1,4 +1,4 @@
-#include "expected_texts.h"
+#include "testing/expected_texts.h"
 
 #include <algorithm>
 

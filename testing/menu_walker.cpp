@@ -1,9 +1,9 @@
-#include "menu_walker.h"
+#include "testing/menu_walker.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "window_tools.h"
+#include "testing/window_tools.h"
 
 namespace kit {
 

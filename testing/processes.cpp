@@ -1,9 +1,9 @@
-#include "processes.h"
+#include "testing/processes.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "test_settings.h"
+#include "testing/test_settings.h"
 
 namespace kit {
 

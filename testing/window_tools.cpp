@@ -1,4 +1,4 @@
-#include "window_tools.h"
+#include "testing/window_tools.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "wiring.h"
+#include "wiring/wiring.h"
 
 #include <utility>
 
-#include "ignore_list.h"
+#include "protection/ignore_list.h"
 
 namespace wiring {
 

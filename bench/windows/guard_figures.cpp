@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "counting_window_system.h"
+#include "clientkit/counting_window_system.h"
+#include "clientkit/win32_window_system.h"
 #include "guard_host.h"
-#include "harness.h"
 #include "punt_trials.h"
-#include "win32_window_system.h"
+#include "testing/harness.h"
 
 namespace {
 

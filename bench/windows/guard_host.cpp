@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "chance.h"
+#include "protection/chance.h"
 
 namespace bench {
 

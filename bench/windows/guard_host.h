@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "client_kit.h"
+#include "clientkit/client_kit.h"
 #include "forms/forms.h"
-#include "harness.h"
-#include "wiring.h"
+#include "testing/harness.h"
+#include "wiring/wiring.h"
 
 namespace bench {
 

@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "clientkit/win32_window_system.h"
 #include "guard_host.h"
-#include "harness.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 #include "punt_trials.h"
-#include "win32_window_system.h"
+#include "testing/harness.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "counting_window_system.h"
+#include "clientkit/counting_window_system.h"
+#include "clientkit/win32_window_system.h"
 #include "guard_host.h"
-#include "harness.h"
-#include "win32_window_system.h"
+#include "testing/harness.h"
 
 namespace {
 

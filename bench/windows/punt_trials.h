@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "testing/harness.h"
 
 namespace bench {
 

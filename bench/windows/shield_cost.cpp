@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "program_side.h"
+#include "testing/program_side.h"
 
 using namespace std::chrono_literals;
 using programside::Program;

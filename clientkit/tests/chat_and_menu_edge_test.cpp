@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "client_kit.h"
-#include "practice_client.h"
-#include "win32_window_system.h"
+#include "clientkit/client_kit.h"
+#include "clientkit/win32_window_system.h"
+#include "practice_client/practice_client.h"
 
 namespace {
 

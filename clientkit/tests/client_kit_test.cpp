@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "box_answerer.h"
-#include "client_kit.h"
-#include "counting_window_system.h"
-#include "message_sequences.h"
-#include "practice_client.h"
-#include "punt_patterns.h"
-#include "win32_window_system.h"
+#include "clientkit/client_kit.h"
+#include "clientkit/counting_window_system.h"
+#include "clientkit/win32_window_system.h"
+#include "clienttext/punt_patterns.h"
+#include "practice_client/practice_client.h"
+#include "testing/box_answerer.h"
+#include "testing/message_sequences.h"
 
 using namespace std::string_literals;
 using clientkit::ClientKit;

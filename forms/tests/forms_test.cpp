@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "box_answerer.h"
+#include "assets/resource_ids.h"
 #include "forms/forms.h"
-#include "menu_walker.h"
-#include "resource_ids.h"
-#include "ui_test_support.h"
-#include "window_tools.h"
+#include "testing/box_answerer.h"
+#include "testing/menu_walker.h"
+#include "testing/pump_until.h"
+#include "testing/window_tools.h"
 
 namespace forms {
 namespace {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include "assets/resource_ids.h"
 #include "forms/forms.h"
-#include "menu_walker.h"
-#include "resource_ids.h"
-#include "ui_test_support.h"
+#include "testing/menu_walker.h"
+#include "testing/pump_until.h"
 
 namespace forms {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "forms/forms.h"
-#include "message_pump.h"
+#include "message_pump/message_pump.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "counting_window_system.h"
+#include "clientkit/counting_window_system.h"
+#include "clientkit/win32_window_system.h"
 #include "forms/forms.h"
-#include "processes.h"
-#include "ui_test_support.h"
-#include "win32_window_system.h"
-#include "window_tools.h"
+#include "testing/processes.h"
+#include "testing/pump_until.h"
+#include "testing/window_tools.h"
 
 namespace forms {
 namespace {

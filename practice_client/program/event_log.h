@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "practice_client.h"
-#include "script_text.h"
+#include "practice_client/practice_client.h"
+#include "practice_script/script_text.h"
 
 namespace practice::program {
 

@@ -16,7 +16,7 @@
 #include "event_log.h"
 #include "line_reader.h"
 #include "operator_panel.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 #include "script_runner.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "practice_script/script_text.h"
 #include "script_runner.h"
-#include "script_text.h"
 
 namespace practice::program {
 

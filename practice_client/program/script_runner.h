@@ -9,8 +9,8 @@
 
 #include "command_queue.h"
 #include "event_log.h"
-#include "practice_client.h"
-#include "script_text.h"
+#include "practice_client/practice_client.h"
+#include "practice_script/script_text.h"
 
 namespace practice::program {
 

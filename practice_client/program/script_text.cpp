@@ -1,4 +1,4 @@
-#include "script_text.h"
+#include "practice_script/script_text.h"
 
 #include <charconv>
 

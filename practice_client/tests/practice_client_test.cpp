@@ -1,6 +1,6 @@
 // The practice client's windows driven from another thread with plain user32 calls, as the
 // program drives the real client from another process.
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "message_sequences.h"
-#include "window_tools.h"
+#include "testing/message_sequences.h"
+#include "testing/window_tools.h"
 
 using practice::ClientEvent;
 using practice::ImCaptionForm;

@@ -1,11 +1,11 @@
 // The chat advertiser: a post on every sixtieth tick, its message as the draw picks it.
 #include <gtest/gtest.h>
 
-#include "advertiser.h"
-#include "expected_texts.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/advertiser.h"
+#include "protection/settings.h"
 #include "protection_bench.h"
-#include "settings.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 namespace {

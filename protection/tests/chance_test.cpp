@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "chance.h"
+#include "protection/chance.h"
 
 using namespace std::chrono_literals;
 using protection::ChooseOneOf;

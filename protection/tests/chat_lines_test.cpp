@@ -1,10 +1,10 @@
 // The fixed chat lines and their posting: byte for byte, and nowhere without a chat room.
 #include <gtest/gtest.h>
 
-#include "chat_lines.h"
-#include "expected_texts.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/chat_lines.h"
 #include "protection_bench.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 namespace {

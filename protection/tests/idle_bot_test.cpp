@@ -1,10 +1,10 @@
 // The idle bot: the idle prompt's OK pressed, stray modals dismissed, exempt ones left alone.
 #include <gtest/gtest.h>
 
-#include "idle_bot.h"
-#include "message_sequences.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/idle_bot.h"
 #include "protection_bench.h"
+#include "testing/message_sequences.h"
 
 namespace protection {
 namespace {

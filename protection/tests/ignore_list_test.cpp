@@ -3,11 +3,11 @@
 
 #include <atomic>
 
-#include "box_answerer.h"
-#include "ignore_list.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/ignore_list.h"
+#include "protection/settings.h"
 #include "protection_bench.h"
-#include "settings.h"
+#include "testing/box_answerer.h"
 
 namespace protection {
 namespace {

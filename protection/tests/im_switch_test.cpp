@@ -5,10 +5,10 @@
 #include <chrono>
 #include <functional>
 
-#include "box_answerer.h"
-#include "im_switch.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/im_switch.h"
 #include "protection_bench.h"
+#include "testing/box_answerer.h"
 
 namespace protection {
 namespace {

@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "box_answerer.h"
-#include "expected_texts.h"
-#include "idle_bot.h"
-#include "im_switch.h"
-#include "main_window_handlers.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/idle_bot.h"
+#include "protection/im_switch.h"
+#include "protection/main_window_handlers.h"
 #include "protection_bench.h"
+#include "testing/box_answerer.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "expected_texts.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 #include "protection_bench.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 namespace {

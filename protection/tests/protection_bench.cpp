@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "expected_texts.h"
-#include "settings.h"
+#include "protection/settings.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 

@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "advertiser.h"
-#include "chance.h"
-#include "client_kit.h"
-#include "counting_window_system.h"
+#include "clientkit/client_kit.h"
+#include "clientkit/counting_window_system.h"
+#include "clientkit/win32_window_system.h"
 #include "forms/forms.h"
-#include "practice_client.h"
-#include "punt_guard.h"
-#include "win32_window_system.h"
+#include "practice_client/practice_client.h"
+#include "protection/advertiser.h"
+#include "protection/chance.h"
+#include "protection/punt_guard.h"
 
 namespace protection {
 

@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "expected_texts.h"
-#include "practice_client.h"
+#include "clienttext/text.h"
+#include "practice_client/practice_client.h"
+#include "protection/punt_guard.h"
+#include "protection/settings.h"
 #include "protection_bench.h"
-#include "punt_guard.h"
-#include "settings.h"
-#include "text.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "counting_window_system.h"
-#include "expected_texts.h"
-#include "practice_client.h"
+#include "clientkit/counting_window_system.h"
+#include "practice_client/practice_client.h"
 #include "protection_bench.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "box_answerer.h"
-#include "menu_walker.h"
-#include "practice_client.h"
-#include "settings.h"
+#include "practice_client/practice_client.h"
+#include "protection/settings.h"
 #include "shell_fixture.h"
-#include "window_tools.h"
+#include "testing/box_answerer.h"
+#include "testing/menu_walker.h"
+#include "testing/window_tools.h"
 
 namespace shell {
 namespace {

@@ -9,12 +9,12 @@
 #include <chrono>
 #include <vector>
 
-#include "client_kit.h"
-#include "menu_walker.h"
-#include "program.h"
-#include "program_window_system.h"
-#include "ui_test_support.h"
-#include "win32_window_system.h"
+#include "clientkit/client_kit.h"
+#include "clientkit/win32_window_system.h"
+#include "shell/program.h"
+#include "shell/program_window_system.h"
+#include "testing/menu_walker.h"
+#include "testing/pump_until.h"
 
 namespace shell {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "box_answerer.h"
-#include "chat_lines.h"
-#include "practice_client.h"
-#include "program.h"
-#include "settings.h"
+#include "clientkit/win32_window_system.h"
+#include "practice_client/practice_client.h"
+#include "protection/chat_lines.h"
+#include "protection/settings.h"
+#include "shell/program.h"
 #include "shell_fixture.h"
-#include "ui_test_support.h"
-#include "win32_window_system.h"
-#include "window_tools.h"
+#include "testing/box_answerer.h"
+#include "testing/pump_until.h"
+#include "testing/window_tools.h"
 
 namespace shell {
 namespace {

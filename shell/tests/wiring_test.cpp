@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "chat_lines.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "protection/chat_lines.h"
 #include "shell_fixture.h"
 
 namespace shell {

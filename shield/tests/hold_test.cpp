@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "program_side.h"
-#include "shield_section.h"
+#include "shield/shield_section.h"
+#include "testing/program_side.h"
 
 using namespace std::chrono_literals;
 using programside::Command;

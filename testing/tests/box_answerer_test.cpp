@@ -1,10 +1,10 @@
-#include "box_answerer.h"
+#include "testing/box_answerer.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
 
 using kit::BoxAnswerer;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "testing/harness.h"
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "expected_texts.h"
-#include "harness.h"
-#include "practice_client.h"
-#include "test_settings.h"
+#include "practice_client/practice_client.h"
+#include "testing/expected_texts.h"
+#include "testing/harness.h"
+#include "testing/test_settings.h"
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "test_settings.h"
+#include "testing/harness.h"
+#include "testing/test_settings.h"
 
 namespace {
 

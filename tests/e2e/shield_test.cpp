@@ -13,8 +13,8 @@
 #include <string_view>
 #include <thread>
 
-#include "expected_texts.h"
-#include "harness.h"
+#include "testing/expected_texts.h"
+#include "testing/harness.h"
 
 using namespace std::chrono_literals;
 using e2e::CobaltDoru;

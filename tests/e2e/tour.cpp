@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
+#include "testing/harness.h"
 
 namespace {
 

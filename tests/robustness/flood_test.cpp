@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "clienttext/text.h"
 #include "robustness.h"
-#include "text.h"
 
 namespace robustness {
 namespace {

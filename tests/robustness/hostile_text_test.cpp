@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "robustness.h"
-#include "test_settings.h"
+#include "testing/test_settings.h"
 
 namespace robustness {
 namespace {

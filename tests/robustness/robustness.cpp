@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "script_text.h"
+#include "practice_script/script_text.h"
 
 namespace robustness {
 

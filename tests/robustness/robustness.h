@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "expected_texts.h"
-#include "harness.h"
-#include "practice_client.h"
+#include "practice_client/practice_client.h"
+#include "testing/expected_texts.h"
+#include "testing/harness.h"
 
 namespace robustness {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "script_text.h"
+#include "practice_script/script_text.h"
 
 using namespace std::string_literals;
 using practice::script::CommandLine;

@@ -1,0 +1,216 @@
+#include "clienttext/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace clientkit {
+namespace {
+
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+// A bracket list starting at pattern[at] == '['. Sets end to one past its closing bracket
+// and tells whether c is accepted; returns false in found when the list has no closing bracket.
+struct BracketList {
+  bool found = false;
+  std::size_t end = 0;
+  bool accepts = false;
+};
+
+BracketList ReadBracketList(std::string_view pattern, std::size_t at, unsigned char c) {
+  BracketList list;
+  std::size_t close = pattern.find(']', at + 1);
+  if (close == std::string_view::npos) return list;
+  list.found = true;
+  list.end = close + 1;
+  std::size_t i = at + 1;
+  bool negated = i < close && pattern[i] == '!';
+  if (negated) ++i;
+  bool in = false;
+  while (i < close) {
+    unsigned char low = Byte(pattern[i]);
+    if (i + 2 < close && pattern[i + 1] == '-') {
+      unsigned char high = Byte(pattern[i + 2]);
+      if (low <= c && c <= high) in = true;
+      i += 3;
+    } else {
+      if (c == low) in = true;
+      ++i;
+    }
+  }
+  list.accepts = in != negated;
+  return list;
+}
+
+// Matches one pattern element at pattern[p] against c; sets next to the element's end.
+bool ElementAccepts(std::string_view pattern, std::size_t p, unsigned char c, std::size_t& next) {
+  char element = pattern[p];
+  next = p + 1;
+  switch (element) {
+    case '?':
+      return true;
+    case '#':
+      return c >= '0' && c <= '9';
+    case '[': {
+      BracketList list = ReadBracketList(pattern, p, c);
+      if (!list.found) return c == '[';
+      next = list.end;
+      return list.accepts;
+    }
+    default:
+      return c == Byte(element);
+  }
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view text, std::string_view pattern) {
+  // One saved restart point: the last star seen and the text position it is tried from.
+  // A later star supersedes an earlier one, so no recursion is needed.
+  std::size_t t = 0;
+  std::size_t p = 0;
+  std::size_t starP = std::string_view::npos;
+  std::size_t starT = 0;
+  while (t < text.size()) {
+    if (p < pattern.size()) {
+      if (pattern[p] == '*') {
+        starP = p++;
+        starT = t;
+        continue;
+      }
+      std::size_t next = 0;
+      if (ElementAccepts(pattern, p, Byte(text[t]), next)) {
+        p = next;
+        ++t;
+        continue;
+      }
+    }
+    if (starP == std::string_view::npos) return false;
+    p = starP + 1;
+    t = ++starT;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string Trim(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string_view SenderInCaption(std::string_view caption) {
+  std::size_t colon = caption.find(':');
+  // 1-based position p of the colon (0 when missing); the sender starts at position p + 2.
+  std::size_t start = colon == std::string_view::npos ? 1 : colon + 2;
+  if (start >= caption.size()) return {};
+  return caption.substr(start);
+}
+
+std::string_view MessageInControlText(std::string_view controlText, std::size_t senderLength) {
+  std::size_t skip = senderLength + 2;
+  if (controlText.size() <= skip) return {};
+  return controlText.substr(skip);
+}
+
+std::string SenderFromCaption(std::string_view caption) { return std::string(SenderInCaption(caption)); }
+
+std::string MessageAfterSender(std::string_view controlText, std::size_t senderLength) {
+  return std::string(MessageInControlText(controlText, senderLength));
+}
+
+std::string ScreenNameFromWelcome(std::string_view captionBuffer) {
+  std::size_t bang = captionBuffer.find('!');
+  constexpr std::size_t kNameStart = 9;  // position 10, counted from 1
+  if (bang == std::string_view::npos || bang < kNameStart) return {};
+  return std::string(captionBuffer.substr(kNameStart, bang - kNameStart));
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view wanted) {
+  return UpperCase(text).find(UpperCase(wanted)) != std::string::npos;
+}
+
+bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  const auto folded = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [&](char a, char b) { return folded(a) == folded(b); });
+}
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; 0 marks the five bytes Windows-1252 leaves undefined,
+// which pass through as the C1 control of the same value.
+constexpr std::array<std::uint16_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::uint32_t CodePointOf(unsigned char byte) {
+  if (byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] != 0) return kHigh[byte - 0x80];
+  return byte;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+char ByteOf(std::uint32_t cp) {
+  if (cp < 0x100 && (cp < 0x80 || cp > 0x9F || kHigh[cp - 0x80] == 0)) return static_cast<char>(cp);
+  for (std::size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == cp) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) AppendUtf8(out, CodePointOf(Byte(c)));
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char lead = Byte(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > text.size()) {
+      out += lead < 0x80 ? static_cast<char>(lead) : '?';
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (Byte(text[i + k]) & 0x3F);
+    out += ByteOf(cp);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace clientkit
