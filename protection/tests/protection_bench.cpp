@@ -24,27 +24,8 @@ void SteppingWindowSystem::ActAfter(std::size_t call, std::function<void()> acti
   action_ = std::move(action);
 }
 
-HWND SteppingWindowSystem::FindWindowA(LPCSTR className, LPCSTR title) {
-  return Counted(ForwardingWindowSystem::FindWindowA(className, title));
-}
-HWND SteppingWindowSystem::GetWindow(HWND window, UINT relation) {
-  return Counted(ForwardingWindowSystem::GetWindow(window, relation));
-}
-HWND SteppingWindowSystem::GetParent(HWND window) { return Counted(ForwardingWindowSystem::GetParent(window)); }
-int SteppingWindowSystem::GetWindowTextLengthA(HWND window) {
-  return Counted(ForwardingWindowSystem::GetWindowTextLengthA(window));
-}
-int SteppingWindowSystem::GetWindowTextA(HWND window, LPSTR buffer, int maxCount) {
-  return Counted(ForwardingWindowSystem::GetWindowTextA(window, buffer, maxCount));
-}
-int SteppingWindowSystem::GetClassNameA(HWND window, LPSTR buffer, int maxCount) {
-  return Counted(ForwardingWindowSystem::GetClassNameA(window, buffer, maxCount));
-}
-LRESULT SteppingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return Counted(ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam));
-}
-BOOL SteppingWindowSystem::ShowWindow(HWND window, int command) {
-  return Counted(ForwardingWindowSystem::ShowWindow(window, command));
+void SteppingWindowSystem::AfterWindowCall() {
+  if (++calls_ == actAfter_ && action_) std::exchange(action_, nullptr)();
 }
 
 void SteppingWindowSystem::PumpPendingMessages() {

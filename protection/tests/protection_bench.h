@@ -47,22 +47,10 @@ class SteppingWindowSystem final : public clientkit::ForwardingWindowSystem {
   void ActAfter(std::size_t call, std::function<void()> action);
   std::size_t calls() const { return calls_; }
 
-  HWND FindWindowA(LPCSTR className, LPCSTR title) override;
-  HWND GetWindow(HWND window, UINT relation) override;
-  HWND GetParent(HWND window) override;
-  int GetWindowTextLengthA(HWND window) override;
-  int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override;
-  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override;
-  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL ShowWindow(HWND window, int command) override;
   void PumpPendingMessages() override;
 
  private:
-  template <typename Result>
-  Result Counted(Result result) {
-    if (++calls_ == actAfter_ && action_) std::exchange(action_, nullptr)();
-    return result;
-  }
+  void AfterWindowCall() override;
 
   std::size_t calls_ = 0;
   std::size_t actAfter_ = 0;

@@ -37,42 +37,45 @@ class WindowSystem {
   virtual void PumpPendingMessages() = 0;
 };
 
-// Forwards every call to another window system; decorators override what they watch.
+// Forwards every call to another window system; decorators override what they watch. Each call
+// on a window or a menu passes through AfterWindowCall once it has returned, so a decorator that
+// watches every such call overrides that one function. The box and the pump are the program's
+// own and do not pass through it.
 class ForwardingWindowSystem : public WindowSystem {
  public:
   explicit ForwardingWindowSystem(WindowSystem& inner) : inner_(inner) {}
 
-  HWND FindWindowA(LPCSTR className, LPCSTR title) override { return inner_.FindWindowA(className, title); }
-  HWND GetWindow(HWND window, UINT relation) override { return inner_.GetWindow(window, relation); }
-  HWND GetParent(HWND window) override { return inner_.GetParent(window); }
+  HWND FindWindowA(LPCSTR className, LPCSTR title) override { return Watched(inner_.FindWindowA(className, title)); }
+  HWND GetWindow(HWND window, UINT relation) override { return Watched(inner_.GetWindow(window, relation)); }
+  HWND GetParent(HWND window) override { return Watched(inner_.GetParent(window)); }
   DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) override {
-    return inner_.GetWindowThreadProcessId(window, processId);
+    return Watched(inner_.GetWindowThreadProcessId(window, processId));
   }
-  int GetWindowTextLengthA(HWND window) override { return inner_.GetWindowTextLengthA(window); }
+  int GetWindowTextLengthA(HWND window) override { return Watched(inner_.GetWindowTextLengthA(window)); }
   int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
-    return inner_.GetWindowTextA(window, buffer, maxCount);
+    return Watched(inner_.GetWindowTextA(window, buffer, maxCount));
   }
   int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override {
-    return inner_.GetClassNameA(window, buffer, maxCount);
+    return Watched(inner_.GetClassNameA(window, buffer, maxCount));
   }
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return inner_.SendMessageA(window, message, wParam, lParam);
+    return Watched(inner_.SendMessageA(window, message, wParam, lParam));
   }
   LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return inner_.SendMessageW(window, message, wParam, lParam);
+    return Watched(inner_.SendMessageW(window, message, wParam, lParam));
   }
-  BOOL IsWindowUnicode(HWND window) override { return inner_.IsWindowUnicode(window); }
-  BOOL ShowWindow(HWND window, int command) override { return inner_.ShowWindow(window, command); }
-  HWND SetFocus(HWND window) override { return inner_.SetFocus(window); }
+  BOOL IsWindowUnicode(HWND window) override { return Watched(inner_.IsWindowUnicode(window)); }
+  BOOL ShowWindow(HWND window, int command) override { return Watched(inner_.ShowWindow(window, command)); }
+  HWND SetFocus(HWND window) override { return Watched(inner_.SetFocus(window)); }
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {
-    return inner_.SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
+    return Watched(inner_.SetWindowPos(window, insertAfter, x, y, cx, cy, flags));
   }
-  HMENU GetMenu(HWND window) override { return inner_.GetMenu(window); }
-  int GetMenuItemCount(HMENU menu) override { return inner_.GetMenuItemCount(menu); }
-  HMENU GetSubMenu(HMENU menu, int position) override { return inner_.GetSubMenu(menu, position); }
-  UINT GetMenuItemID(HMENU menu, int position) override { return inner_.GetMenuItemID(menu, position); }
+  HMENU GetMenu(HWND window) override { return Watched(inner_.GetMenu(window)); }
+  int GetMenuItemCount(HMENU menu) override { return Watched(inner_.GetMenuItemCount(menu)); }
+  HMENU GetSubMenu(HMENU menu, int position) override { return Watched(inner_.GetSubMenu(menu, position)); }
+  UINT GetMenuItemID(HMENU menu, int position) override { return Watched(inner_.GetMenuItemID(menu, position)); }
   int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags) override {
-    return inner_.GetMenuStringA(menu, item, buffer, maxCount, flags);
+    return Watched(inner_.GetMenuStringA(menu, item, buffer, maxCount, flags));
   }
   int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) override {
     return inner_.MessageBoxA(owner, text, caption, type);
@@ -80,9 +83,15 @@ class ForwardingWindowSystem : public WindowSystem {
   void PumpPendingMessages() override { inner_.PumpPendingMessages(); }
 
  protected:
-  WindowSystem& inner() { return inner_; }
+  virtual void AfterWindowCall() {}
 
  private:
+  template <typename Result>
+  Result Watched(Result result) {
+    AfterWindowCall();
+    return result;
+  }
+
   WindowSystem& inner_;
 };
 
