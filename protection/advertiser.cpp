@@ -11,7 +11,7 @@ namespace protection {
 namespace {
 
 constexpr int kMessageCount = 7;
-constexpr std::size_t kTicksPerAdvertisement = 60;  // one tick a second: once a minute
+constexpr int kTicksPerAdvertisement = 60;  // one tick a second: once a minute
 
 }  // namespace
 
@@ -30,16 +30,16 @@ std::string AdvertMessage(int n, int deniedCount, std::string_view screenName) {
 
 // Every step runs whatever failed before it: a lost banner must neither keep the message
 // back nor leave the counter uncleared.
-void AdvertTick(clientkit::ClientKit& kit, std::vector<std::string>& list3, const forms::ListBox& list1,
+void AdvertTick(clientkit::ClientKit& kit, int& ticksSinceAdvert, const forms::ListBox& deniedNames,
                 const RandomDraw& draw) {
   std::string screenName;
   std::string message;
   ResumeNext([&] { screenName = kit.CurrentScreenName(); },
-             [&] { message = AdvertMessage(ChooseOneOf(kMessageCount, draw), list1.Count(), screenName); },
-             [&] { list3.push_back("1"); });
-  if (list3.size() != kTicksPerAdvertisement) return;
+             [&] { message = AdvertMessage(ChooseOneOf(kMessageCount, draw), deniedNames.Count(), screenName); },
+             [&] { ++ticksSinceAdvert; });
+  if (ticksSinceAdvert != kTicksPerAdvertisement) return;
   ResumeNext([&] { kit.PostChatLine(BannerLine); }, [&] { kit.PostChatLine(std::string(LinePrefix) + message); },
-             [&] { list3.clear(); });
+             [&] { ticksSinceAdvert = 0; });
 }
 
 }  // namespace protection

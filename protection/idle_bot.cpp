@@ -9,14 +9,14 @@ void IdleTick(clientkit::ClientKit& kit) {
   kit.DismissClientModal();
 }
 
-void ToggleIdleBot(clientkit::ClientKit& kit, forms::Menu::ItemRef idlebot, forms::Timer& timer3) {
+void ToggleIdleBot(clientkit::ClientKit& kit, forms::Menu::ItemRef idleBotItem, forms::Timer& idleTimer) {
   if (!kit.RequireSignOn()) return;
-  if (idlebot.Checked()) {
-    idlebot.SetChecked(false);
-    timer3.SetEnabled(false);
+  if (idleBotItem.Checked()) {
+    idleBotItem.SetChecked(false);
+    idleTimer.SetEnabled(false);
   } else {
-    timer3.SetEnabled(true);
-    idlebot.SetChecked(true);
+    idleTimer.SetEnabled(true);
+    idleBotItem.SetChecked(true);
   }
 }
 

@@ -17,29 +17,29 @@ constexpr std::string_view kStopCaption = "Stop";
 
 }  // namespace
 
-void AddIgnoreName(int characterCode, forms::TextBox& text1, forms::ListBox& list1) {
+void AddIgnoreName(int characterCode, forms::TextBox& nameBox, forms::ListBox& ignoredNames) {
   if (characterCode != kEnterKey) return;
-  list1.Append(text1.Text());
-  text1.SetText("");
+  ignoredNames.Append(nameBox.Text());
+  nameBox.SetText("");
 }
 
-void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Timer& timer1) {
-  if (list1.Count() == 0) {
+void ToggleIgnore(forms::ListBox& ignoredNames, forms::Button3D& watchSwitch, forms::Timer& watchTimer) {
+  if (ignoredNames.Count() == 0) {
     forms::ShowMessageBox("Add some names to ignore first!", MB_OK);
     return;
   }
-  if (ssCommand1.Caption() == kStopCaption) {
-    ssCommand1.SetCaption(kStartCaption);
-    timer1.SetEnabled(false);
+  if (watchSwitch.Caption() == kStopCaption) {
+    watchSwitch.SetCaption(kStartCaption);
+    watchTimer.SetEnabled(false);
   } else {
-    ssCommand1.SetCaption(kStopCaption);
-    timer1.SetEnabled(true);
+    watchSwitch.SetCaption(kStopCaption);
+    watchTimer.SetEnabled(true);
   }
 }
 
-void ClearIgnoreList(forms::ListBox& list1) { list1.Clear(); }
+void ClearIgnoreList(forms::ListBox& ignoredNames) { ignoredNames.Clear(); }
 
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1, NamedWindows& named) {
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, NamedWindows& named) {
   // The IMs the client's events named first, then every IM, whatever stands above it, each with
   // the sender of its own caption: a caption set after the IM opened is heard of by no event.
   struct Im {
@@ -62,18 +62,18 @@ void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1, NamedWindows& 
   if (ims.empty()) return;
   // The selection walks along the names once a tick, so the member sees the last one selected
   // afterwards; once for each IM, it would redraw the list hundreds of times in a flood.
-  for (int i = 0; i < list1.Count(); ++i) {
-    list1.Select(i);
-    const std::string name = clientkit::LowerCase(list1.Item(i));
+  for (int i = 0; i < ignoredNames.Count(); ++i) {
+    ignoredNames.Select(i);
+    const std::string name = clientkit::LowerCase(ignoredNames.Item(i));
     for (const Im& im : ims) {
       if (im.sender == name) kit.SendCloseMessage(im.window);
     }
   }
 }
 
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1) {
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
   NamedWindows none;
-  IgnoreTick(kit, list1, none);
+  IgnoreTick(kit, ignoredNames, none);
 }
 
 }  // namespace protection

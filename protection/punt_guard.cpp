@@ -18,9 +18,9 @@ constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule
 // Letter case and surrounding spaces do not make a denied name new.
 std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
 
-bool AlreadyDenied(const std::vector<std::string>& list2, std::string_view sender) {
+bool AlreadyDenied(const std::vector<std::string>& names, std::string_view sender) {
   const std::string wanted = DeniedForm(sender);
-  return std::ranges::any_of(list2, [&](const std::string& name) { return DeniedForm(name) == wanted; });
+  return std::ranges::any_of(names, [&](const std::string& name) { return DeniedForm(name) == wanted; });
 }
 
 // What one IM held and what was done to it.
@@ -51,9 +51,9 @@ Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
   const Look killed{ImFound::Punt, held->control};
   const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
   if (sender.empty() || sender == kUntitledSender) return killed;
-  if (AlreadyDenied(denied.list2, sender)) return killed;
-  denied.list2.push_back(sender);
-  denied.list1.Append(sender);
+  if (AlreadyDenied(denied.names, sender)) return killed;
+  denied.names.push_back(sender);
+  denied.shown.Append(sender);
   lines.push_back(std::string(GuardBannerLine));
   lines.push_back(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
   return killed;

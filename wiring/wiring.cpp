@@ -42,22 +42,22 @@ protection::NamedWindows& ClientWindowEvents::Gather(clientkit::WindowHandle fra
   return named_;
 }
 
-GuardWiring::GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protection::DeniedList denied,
+GuardWiring::GuardWiring(clientkit::ClientKit& kit, forms::Timer& guardTimer, protection::DeniedList denied,
                          protection::RandomDraw draw, TickWatch watch)
     : kit_(kit),
-      timer1_(timer1),
+      guardTimer_(guardTimer),
       denied_(denied),
       draw_(std::move(draw)),
       watch_(std::move(watch)),
-      events_(kit, timer1),
-      shieldLink_(ShieldWakeUp(timer1)) {
-  timer1_.SetOnTick([this] { Watched(watch_, [this] { Tick(); }); });
+      events_(kit, guardTimer),
+      shieldLink_(ShieldWakeUp(guardTimer)) {
+  guardTimer_.SetOnTick([this] { Watched(watch_, [this] { Tick(); }); });
   shieldWatch_.read = [this] { return ReadShield(); };
 }
 
 void GuardWiring::Follow() {
   events_.Gather(kit_.ClientFrame());
-  shieldLink_.Follow(shielded_ && timer1_.Enabled(), events_.clientProcessId());
+  shieldLink_.Follow(shielded_ && guardTimer_.Enabled(), events_.clientProcessId());
 }
 
 void GuardWiring::SetShielded(bool shielded) {
@@ -84,7 +84,7 @@ const protection::ShieldReport* GuardWiring::ReadShield() {
     // Hooked, and no window made in the client since: no IM can have come but those open
     // already, which the guard reads itself as the shield watches none of them. The shield
     // serves from the first window made, if it can load at all.
-    if (shieldLink_.Hooked() && timer1_.HearsCreations() && events_.windowsHeard() == heardAtHook_) {
+    if (shieldLink_.Hooked() && guardTimer_.HearsCreations() && events_.windowsHeard() == heardAtHook_) {
       quiet_.attachment = 2 * hook_;
       return &quiet_;
     }
@@ -104,10 +104,11 @@ const protection::ShieldReport* GuardWiring::ReadShield() {
   return &report_;
 }
 
-IgnoreWiring::IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& timer1, forms::ListBox& list1, TickWatch watch)
-    : events_(kit, timer1) {
-  timer1.SetOnTick([this, &kit, &list1, watch = std::move(watch)] {
-    Watched(watch, [&] { protection::IgnoreTick(kit, list1, events_.Gather(kit.ClientFrame())); });
+IgnoreWiring::IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& watchTimer, forms::ListBox& ignoredNames,
+                           TickWatch watch)
+    : events_(kit, watchTimer) {
+  watchTimer.SetOnTick([this, &kit, &ignoredNames, watch = std::move(watch)] {
+    Watched(watch, [&] { protection::IgnoreTick(kit, ignoredNames, events_.Gather(kit.ClientFrame())); });
   });
 }
 

@@ -20,17 +20,17 @@ TEST_F(ProtectionTest, TheAdvertiserPostsOnEverySixtiethTick) {
 
   Adverts(59, Choosing(6, 7));
   EXPECT_TRUE(Transcript().empty());
-  EXPECT_EQ(list3.size(), 59u);
+  EXPECT_EQ(advertTicks, 59);
   Advert(Choosing(6, 7));
   EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "0 have been denied!"}));
-  EXPECT_TRUE(list3.empty());
+  EXPECT_EQ(advertTicks, 0);
 
   list1.Append("Bad Guy");
   Adverts(59, Choosing(6, 7));
   EXPECT_EQ(Transcript().size(), 2u);
   Advert(Choosing(7, 7));
   EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "0 have been denied!", kBanner, kPrefix + "Protecting Zed"}));
-  EXPECT_TRUE(list3.empty());
+  EXPECT_EQ(advertTicks, 0);
 }
 
 TEST(AdvertMessages, TheSevenMessages) {
@@ -62,9 +62,9 @@ TEST_F(ProtectionTest, AnUnreadableNameIsAdvertisedAsEmpty) {
 
 TEST_F(ProtectionTest, WithoutAChatRoomTheCounterStillEmptiesEveryMinute) {
   Adverts(60, Choosing(1, 7));
-  EXPECT_TRUE(list3.empty());
+  EXPECT_EQ(advertTicks, 0);
   Adverts(61, Choosing(1, 7));
-  EXPECT_EQ(list3.size(), 1u);
+  EXPECT_EQ(advertTicks, 1);
   EXPECT_EQ(Count(practice::kChatLine), 0u);
 }
 
@@ -76,10 +76,10 @@ TEST_F(ProtectionTest, TheAdvertiserGoesOnPastEveryFailingStep) {
   failing.failLine = kBanner;
   ClientKit failingKit{failing};
 
-  for (int i = 0; i < 60; ++i) AdvertTick(failingKit, list3, list1, Choosing(7, 7));
+  for (int i = 0; i < 60; ++i) AdvertTick(failingKit, advertTicks, list1, Choosing(7, 7));
 
   EXPECT_EQ(Transcript(), Lines{kPrefix + "Protecting "});
-  EXPECT_TRUE(list3.empty());
+  EXPECT_EQ(advertTicks, 0);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ enum class Tick { None, Guard, Advertiser };
 void RunTick(ProtectionBench& bench, Tick tick) {
   if (tick == Tick::Guard) bench.Guard();
   if (tick == Tick::Advertiser) {
-    bench.list3.assign(59, "1");  // so that this tick is the 60th, which posts
+    bench.advertTicks = 59;  // so that this tick is the 60th, which posts
     bench.Advert(Choosing(4, 7));
   }
 }

@@ -92,7 +92,7 @@ class KillCounter final : public clientkit::ForwardingWindowSystem {
 class ProtectionBench {
  public:
   void Guard(const RandomDraw& draw = Choosing(1, 5)) { GuardTick(kit, {list1, list2}, draw); }
-  void Advert(const RandomDraw& draw) { AdvertTick(kit, list3, list1, draw); }
+  void Advert(const RandomDraw& draw) { AdvertTick(kit, advertTicks, list1, draw); }
   void Adverts(int ticks, const RandomDraw& draw);
 
   static Lines Items(const forms::ListBox& list);
@@ -111,7 +111,7 @@ class ProtectionBench {
   forms::Form form{{.caption = "Protection test"}};
   forms::ListBox list1{form, {120, 360, 1695, 450}, {"Arial", 8.25}};  // the denied names
   std::vector<std::string> list2;  // the denied names again, for the guard's duplicate test
-  std::vector<std::string> list3;  // the advertiser's minute counter
+  int advertTicks = 0;             // the advertiser's ticks since its last post
 };
 
 // The bench with the main window's buttons, label, text box, timers and menu.

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "clientkit/client_kit.h"
 #include "forms/forms.h"
@@ -12,8 +11,8 @@
 namespace protection {
 
 std::string AdvertMessage(int n, int deniedCount, std::string_view screenName);  // n from 1 to 7
-// list3 is the MinuteCounter: one item "1" per tick since the last advertisement.
-void AdvertTick(clientkit::ClientKit& kit, std::vector<std::string>& list3, const forms::ListBox& list1,
+// One tick a second: the sixtieth since the last advertisement posts the next one.
+void AdvertTick(clientkit::ClientKit& kit, int& ticksSinceAdvert, const forms::ListBox& deniedNames,
                 const RandomDraw& draw);
 
 }  // namespace protection

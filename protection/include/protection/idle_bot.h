@@ -7,6 +7,6 @@
 namespace protection {
 
 void IdleTick(clientkit::ClientKit& kit);
-void ToggleIdleBot(clientkit::ClientKit& kit, forms::Menu::ItemRef idlebot, forms::Timer& timer3);
+void ToggleIdleBot(clientkit::ClientKit& kit, forms::Menu::ItemRef idleBotItem, forms::Timer& idleTimer);
 
 }  // namespace protection

@@ -7,11 +7,11 @@
 
 namespace protection {
 
-void AddIgnoreName(int characterCode, forms::TextBox& text1, forms::ListBox& list1);
-void ToggleIgnore(forms::ListBox& list1, forms::Button3D& ssCommand1, forms::Timer& timer1);
-void ClearIgnoreList(forms::ListBox& list1);
+void AddIgnoreName(int characterCode, forms::TextBox& nameBox, forms::ListBox& ignoredNames);
+void ToggleIgnore(forms::ListBox& ignoredNames, forms::Button3D& watchSwitch, forms::Timer& watchTimer);
+void ClearIgnoreList(forms::ListBox& ignoredNames);
 // The named windows first, then the sweep of every IM.
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1, NamedWindows& named);
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& list1);  // with none named
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, NamedWindows& named);
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames);  // with none named
 
 }  // namespace protection

@@ -22,8 +22,8 @@ using clientkit::PuntKind;
 
 // The names denied during this run, in order: List1 shows them, List2 serves the duplicate test.
 struct DeniedList {
-  forms::ListBox& list1;
-  std::vector<std::string>& list2;
+  forms::ListBox& shown;
+  std::vector<std::string>& names;
 };
 
 std::string Retort(PuntKind kind, int n);  // n from 1 to 5

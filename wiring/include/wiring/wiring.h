@@ -46,13 +46,13 @@ class ClientWindowEvents {
   protection::NamedWindows named_;
 };
 
-// Timer1 of the main window: the guard's tick on it, its wake-ups, and the shield following it and
+// The guard's timer: the guard's tick on it, its wake-ups, and the shield following it and
 // telling it what it watches.
 class GuardWiring {
  public:
-  GuardWiring(clientkit::ClientKit& kit, forms::Timer& timer1, protection::DeniedList denied,
+  GuardWiring(clientkit::ClientKit& kit, forms::Timer& guardTimer, protection::DeniedList denied,
               protection::RandomDraw draw = protection::TimeOfDayDraw, TickWatch watch = {});
-  // After the guard's switch: the shield follows Timer1 at once, not at the next tick. The client's
+  // After the guard's switch: the shield follows the guard's timer at once, not at the next tick. The client's
   // frame is found, and its process asked of through the kit only when it is a new frame.
   void Follow();
   // For a benchmark that measures the guard without the shield as well; the program's always has it.
@@ -63,7 +63,7 @@ class GuardWiring {
   const protection::ShieldReport* ReadShield();
 
   clientkit::ClientKit& kit_;
-  forms::Timer& timer1_;
+  forms::Timer& guardTimer_;
   protection::DeniedList denied_;
   protection::RandomDraw draw_;
   TickWatch watch_;
@@ -81,10 +81,10 @@ class GuardWiring {
   protection::ShieldWatch shieldWatch_;
 };
 
-// Timer1 of the IM Ignore window: the watch's tick on it and its wake-ups.
+// The ignore watch's timer: the watch's tick on it and its wake-ups.
 class IgnoreWiring {
  public:
-  IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& timer1, forms::ListBox& list1, TickWatch watch = {});
+  IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& watchTimer, forms::ListBox& ignoredNames, TickWatch watch = {});
 
  private:
   ClientWindowEvents events_;

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "practice_client/practice_client.h"
+#include "protection/guard_controls.h"
 #include "protection/idle_bot.h"
 #include "protection/im_switch.h"
-#include "protection/main_window_handlers.h"
 #include "protection_bench.h"
 #include "testing/box_answerer.h"
 #include "testing/expected_texts.h"

@@ -1,4 +1,4 @@
-#include "protection/main_window_handlers.h"
+#include "protection/guard_controls.h"
 
 #include <string>
 
@@ -14,19 +14,19 @@ constexpr std::string_view kDeactivateCaption = "Deactivate";
 
 }  // namespace
 
-void ToggleGuard(clientkit::ClientKit& kit, forms::Button3D& ssCommand1, forms::Timer& timer1) {
+void ToggleGuard(clientkit::ClientKit& kit, forms::Button3D& guardSwitch, forms::Timer& guardTimer) {
   if (!kit.RequireSignOn()) return;
-  if (ssCommand1.Caption() == kDeactivateCaption) {
-    ssCommand1.SetCaption(kActivateCaption);
-    timer1.SetEnabled(false);
+  if (guardSwitch.Caption() == kDeactivateCaption) {
+    guardSwitch.SetCaption(kActivateCaption);
+    guardTimer.SetEnabled(false);
     return;
   }
-  ssCommand1.SetCaption(kDeactivateCaption);
+  guardSwitch.SetCaption(kDeactivateCaption);
   // The guard starts whatever fails in the announcement; its timer comes last so that no
   // guard tick runs before both lines are out.
   std::string screenName;
   ResumeNext([&] { screenName = kit.CurrentScreenName(); }, [&] { AnnounceActivation(kit, screenName); },
-             [&] { timer1.SetEnabled(true); });
+             [&] { guardTimer.SetEnabled(true); });
 }
 
 void ManualKill(clientkit::ClientKit& kit) {
@@ -36,8 +36,8 @@ void ManualKill(clientkit::ClientKit& kit) {
   kit.KillImText(im);
 }
 
-void DeniedCountTick(const forms::ListBox& list1, forms::Label& label2) {
-  label2.SetCaption(std::to_string(list1.Count()));
+void DeniedCountTick(const forms::ListBox& deniedNames, forms::Label& deniedCount) {
+  deniedCount.SetCaption(std::to_string(deniedNames.Count()));
 }
 
 }  // namespace protection

@@ -6,8 +6,8 @@
 
 namespace protection {
 
-void ToggleGuard(clientkit::ClientKit& kit, forms::Button3D& ssCommand1, forms::Timer& timer1);
+void ToggleGuard(clientkit::ClientKit& kit, forms::Button3D& guardSwitch, forms::Timer& guardTimer);
 void ManualKill(clientkit::ClientKit& kit);
-void DeniedCountTick(const forms::ListBox& list1, forms::Label& label2);
+void DeniedCountTick(const forms::ListBox& deniedNames, forms::Label& deniedCount);
 
 }  // namespace protection
