@@ -96,9 +96,11 @@ int ShowMessageBox(std::string_view prompt, UINT style, std::string_view title) 
 
 void DoEvents() { message_pump::PumpThreadMessages(internal::TakeKeyboardMessage); }
 
-void RunLoadHandler(const std::function<void()>& handler) {
+namespace {
+
+// Counts the handlers on the stack, so that deferred destruction waits until none runs.
+void RunCounted(const std::function<void()>& handler) {
   if (!handler) return;
-  // Counts the handlers on the stack, so that deferred destruction waits until none runs.
   struct Running {
     Running() { ++handlersRunning; }
     ~Running() {
@@ -108,10 +110,14 @@ void RunLoadHandler(const std::function<void()>& handler) {
   handler();
 }
 
+}  // namespace
+
+void RunLoadHandler(const std::function<void()>& handler) { RunCounted(handler); }
+
 // The boundary to the message loop: a handler that throws is abandoned there.
 void RunEventHandler(const std::function<void()>& handler) noexcept {
   try {
-    RunLoadHandler(handler);
+    RunCounted(handler);
   } catch (...) {
     // Abandoned, as a failing step abandons the rest of its handler; the next event starts afresh.
   }

@@ -5,7 +5,7 @@
 #include "practice_client/practice_client.h"
 #include "testing/window_tools.h"
 
-namespace kit {
+namespace testkit {
 namespace {
 
 constexpr int kTextId = 0xFFFF;  // a message box's text: the one static with this identifier
@@ -136,4 +136,4 @@ std::future<std::optional<Box>> AnswerNextBoxLater(BoxAnswerer::Options options)
   return std::async(std::launch::async, [options = std::move(options)] { return AnswerNextBox(options); });
 }
 
-}  // namespace kit
+}  // namespace testkit

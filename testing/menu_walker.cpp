@@ -5,7 +5,7 @@
 
 #include "testing/window_tools.h"
 
-namespace kit {
+namespace testkit {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::future<std::optional<RECT>> PressKeysInNextMenu(std::vector<WPARAM> keys) {
                     [keys = std::move(keys)] { return PressKeysInMenu(GetCurrentProcessId(), keys); });
 }
 
-}  // namespace kit
+}  // namespace testkit

@@ -5,7 +5,7 @@
 
 #include "testing/test_settings.h"
 
-namespace kit {
+namespace testkit {
 
 namespace {
 
@@ -179,4 +179,4 @@ void Process::Write(std::string_view bytes) {
 
 void Process::CloseInput() { CloseIfOpen(input_); }
 
-}  // namespace kit
+}  // namespace testkit

@@ -152,7 +152,7 @@ std::string ProgramSideCommand(HWND frame) {
     arguments += ' ';
     arguments += std::to_string(reinterpret_cast<UINT_PTR>(window));
   }
-  return kit::CommandLineOf(exe, arguments);
+  return testkit::CommandLineOf(exe, arguments);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ constexpr DWORD kReadChunk = 4096;
 }  // namespace
 
 ScriptedClient::ScriptedClient()
-    : process_(kit::CommandLineOf(kit::PracticeClientExe(), "--script -"), {.input = true, .output = true}),
+    : process_(testkit::CommandLineOf(testkit::PracticeClientExe(), "--script -"), {.input = true, .output = true}),
       reader_([this] { ReadEvents(); }) {
   const std::optional<EventLine> ready = WaitForEvent([](const EventLine& e) { return e.kind == "ready"; });
   if (ready) frame_ = reinterpret_cast<HWND>(ready->window);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace kit {
+namespace testkit {
 
 std::string WindowText(HWND window) {
   std::string text(static_cast<std::size_t>(std::max(GetWindowTextLengthA(window), 0)), '\0');
@@ -50,4 +50,4 @@ RECT PlacementIn(HWND control, HWND parent) {
   return placed;
 }
 
-}  // namespace kit
+}  // namespace testkit

@@ -35,7 +35,7 @@ void RunMessageLoopFor(std::chrono::milliseconds span) {
 }
 
 std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Backdrop& backdrop) {
-  constexpr kit::Milliseconds kPatience{300000};  // the client minimises an IM among hundreds slowly
+  constexpr testkit::Milliseconds kPatience{300000};  // the client minimises an IM among hundreds slowly
   const std::size_t openedBefore = client.EventsOfKind("im-opened").size();
   const std::size_t killedBefore = client.EventsOfKind("text-destroyed").size();
   const auto command = [](int i) { return std::string(i % 2 == 0 ? "im " : "im-spaced "); };

@@ -40,7 +40,7 @@ constexpr auto kQuiet = 5s;
 constexpr int kFloodPunts = 500;
 constexpr int kLinesPerPunt = 2;  // the guard's banner and a retort
 // The client takes its time to minimise an IM among hundreds, and each post to find the room.
-constexpr kit::Milliseconds kFloodPatience{240000};
+constexpr testkit::Milliseconds kFloodPatience{240000};
 
 void Mark(const char* line) {
   std::puts(line);

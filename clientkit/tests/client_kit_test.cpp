@@ -26,7 +26,7 @@ namespace {
 class KitTest : public testing::Test {
  protected:
   clientkit::Win32WindowSystem win32;
-  kit::BoxAnswerer boxes;
+  testkit::BoxAnswerer boxes;
   PracticeClient client;
   ClientKit kit{win32};
 };
@@ -40,7 +40,7 @@ TEST_F(KitTest, FindsTheFrameAndItsMdiArea) {
 
 TEST(KitWithoutClient, LookupsGiveNoWindowAndActionsDoNothing) {
   clientkit::Win32WindowSystem win32;
-  kit::BoxAnswerer boxes;
+  testkit::BoxAnswerer boxes;
   ClientKit kit{win32};
   EXPECT_EQ(kit.ClientFrame(), nullptr);
   EXPECT_EQ(kit.ClientMdiArea(), nullptr);
@@ -243,7 +243,7 @@ TEST_F(KitTest, KeepOnTopMakesAWindowTopmost) {
 
 TEST_F(KitTest, SignedOffMeansTheBoxAndFalse) {
   EXPECT_FALSE(kit.RequireSignOn());
-  const std::vector<kit::Box> seen = boxes.Seen();
+  const std::vector<testkit::Box> seen = boxes.Seen();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text, "Please sign on before using this feature.");
   EXPECT_EQ(seen[0].title, "Online");

@@ -22,7 +22,7 @@ namespace forms {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace forms::testing;
+using namespace testkit;
 
 constexpr Colour kDarkGreen = 0x00008000;
 constexpr Colour kYellow = 0x0000FFFF;
@@ -87,7 +87,7 @@ TEST(FormFrames, ClientAreaIsTheDesignsInEveryFrame) {
 
 TEST(FormFrames, CaptionCentringAndIcon) {
   Form form(TestDesign());
-  EXPECT_EQ(kit::WindowText(form.handle()), "Forms Test");
+  EXPECT_EQ(testkit::WindowText(form.handle()), "Forms Test");
   RECT frame{};
   GetWindowRect(form.handle(), &frame);
   EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
@@ -139,17 +139,17 @@ TEST_F(FormsTest, ListBoxKeepsItemsInTheOrderAppended) {
 TEST_F(FormsTest, ControlsArePlacedInTwipsAndBearTheirFonts) {
   ListBox list(panel, {120, 360, 1695, 450}, {"Arial", 8.25});
   Label label(panel, {1200, 120, 615, 375}, "", 0x0000FF00, {"MS Sans Serif", 13.5});
-  const RECT placed = kit::PlacementIn(list.handle(), panel.handle());
+  const RECT placed = testkit::PlacementIn(list.handle(), panel.handle());
   EXPECT_EQ(placed.left, TwipsToPixelsX(120));
   EXPECT_EQ(placed.top, TwipsToPixelsY(360));
   EXPECT_EQ(placed.right - placed.left, TwipsToPixelsX(1695));
   EXPECT_EQ(placed.bottom - placed.top, TwipsToPixelsY(450));
 
-  const LOGFONTA listFont = kit::FontOf(list.handle());
+  const LOGFONTA listFont = testkit::FontOf(list.handle());
   EXPECT_STREQ(listFont.lfFaceName, "Arial");
   EXPECT_EQ(listFont.lfHeight, -MulDiv(825, ScreenDpiX(), 7200));
   EXPECT_EQ(listFont.lfWeight, FW_NORMAL);
-  const LOGFONTA labelFont = kit::FontOf(label.handle());
+  const LOGFONTA labelFont = testkit::FontOf(label.handle());
   EXPECT_STREQ(labelFont.lfFaceName, "MS Sans Serif");
   EXPECT_EQ(labelFont.lfHeight, -MulDiv(1350, ScreenDpiX(), 7200));
   EXPECT_FALSE(labelFont.lfItalic || labelFont.lfUnderline || labelFont.lfStrikeOut);
@@ -237,7 +237,7 @@ TEST_F(FormsTest, ButtonCaptionChangesAndRepaints) {
   EXPECT_EQ(button.Caption(), "Activate");
   button.SetCaption("Deactivate");
   EXPECT_EQ(button.Caption(), "Deactivate");
-  EXPECT_EQ(kit::WindowText(button.handle()), "Deactivate");
+  EXPECT_EQ(testkit::WindowText(button.handle()), "Deactivate");
   EXPECT_TRUE(GetUpdateRect(button.handle(), nullptr, FALSE));
 }
 
@@ -366,9 +366,9 @@ TEST_F(MenuTest, OpensAtThePointerAndRunsTheChosenItemAfterClosing) {
   Menu probing(owner, {{.caption = "Ignore Bot", .onClick = [&] { chosen.push_back("ignore"); }},
                        {.caption = "Idle Bot", .onClick = [&] {
                           chosen.push_back("idlebot");
-                          menuOpenDuringHandler = kit::VisibleMenu(GetCurrentProcessId()) != nullptr;
+                          menuOpenDuringHandler = testkit::VisibleMenu(GetCurrentProcessId()) != nullptr;
                         }}});
-  auto keys = kit::PressKeysInNextMenu({VK_DOWN, VK_DOWN, VK_RETURN});  // the first item, then the second
+  auto keys = testkit::PressKeysInNextMenu({VK_DOWN, VK_DOWN, VK_RETURN});  // the first item, then the second
   probing.PopUp();
   const std::optional<RECT> opened = keys.get();
   EXPECT_EQ(chosen, std::vector<std::string>{"idlebot"});
@@ -379,13 +379,13 @@ TEST_F(MenuTest, OpensAtThePointerAndRunsTheChosenItemAfterClosing) {
 }
 
 TEST_F(MenuTest, SubmenuItemsAreReachedAndEscapeChoosesNothing) {
-  auto keys = kit::PressKeysInNextMenu({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});  // the last item, IMs, then Off
+  auto keys = testkit::PressKeysInNextMenu({VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN});  // the last item, IMs, then Off
   menu.PopUp();
   keys.get();
   EXPECT_EQ(chosen, std::vector<std::string>{"off"});
 
   chosen.clear();
-  auto escape = kit::PressKeysInNextMenu({VK_ESCAPE});
+  auto escape = testkit::PressKeysInNextMenu({VK_ESCAPE});
   menu.PopUp();
   escape.get();
   EXPECT_TRUE(chosen.empty());
@@ -393,16 +393,16 @@ TEST_F(MenuTest, SubmenuItemsAreReachedAndEscapeChoosesNothing) {
 
 TEST(MessageBoxes, BearTheApplicationsTitleWhenTheyHaveNone) {
   SetApplicationTitle("Cobalt Doru");
-  auto answer = kit::AnswerNextBoxLater();
+  auto answer = testkit::AnswerNextBoxLater();
   EXPECT_EQ(ShowMessageBox("Add some names to ignore first!", MB_OK), IDOK);
-  const std::optional<kit::Box> box = answer.get();
+  const std::optional<testkit::Box> box = answer.get();
   ASSERT_TRUE(box);
   EXPECT_EQ(box->title, "Cobalt Doru");
   EXPECT_EQ(box->text, "Add some names to ignore first!");
 
-  auto titled = kit::AnswerNextBoxLater();
+  auto titled = testkit::AnswerNextBoxLater();
   EXPECT_EQ(ShowMessageBox("Please sign on before using this feature.", MB_ICONINFORMATION, "Online"), IDOK);
-  const std::optional<kit::Box> titledBox = titled.get();
+  const std::optional<testkit::Box> titledBox = titled.get();
   ASSERT_TRUE(titledBox);
   EXPECT_EQ(titledBox->title, "Online");
 }

@@ -14,7 +14,7 @@
 namespace forms {
 namespace {
 
-using namespace forms::testing;
+using namespace testkit;
 
 // Makes a control of its kind, gives it the handler and raises its event twice.
 using RaiseTwice = void (*)(Form& form, Panel3D& panel, const std::function<void()>& handler);
@@ -49,7 +49,7 @@ const ThrowingEvent kEvents[] = {
      [](Form& form, Panel3D&, const std::function<void()>& handler) {
        Menu menu(form, {{.caption = "Only", .onClick = handler}});
        for (int i = 0; i < 2; ++i) {
-         auto keys = kit::PressKeysInNextMenu({VK_DOWN, VK_RETURN});
+         auto keys = testkit::PressKeysInNextMenu({VK_DOWN, VK_RETURN});
          menu.PopUp();
          keys.get();
        }

@@ -19,7 +19,7 @@ namespace forms {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace forms::testing;
+using namespace testkit;
 
 constexpr int kLongInterval = 600000;   // ten minutes
 constexpr auto kTimeForEvents = 300ms;  // an event arrives within about a millisecond
@@ -32,9 +32,9 @@ constexpr char kImCaptionStart[] = ">Instant Message From: ";
 class OtherProgram {
  public:
   OtherProgram() {
-    frame_ = kit::AwaitWindow([this] {
-      for (const HWND window : kit::TopLevelWindows(process_.id())) {
-        if (kit::IsOfClass(window, "AOL Frame25")) return window;
+    frame_ = testkit::AwaitWindow([this] {
+      for (const HWND window : testkit::TopLevelWindows(process_.id())) {
+        if (testkit::IsOfClass(window, "AOL Frame25")) return window;
       }
       return HWND{};
     });
@@ -42,7 +42,7 @@ class OtherProgram {
   ~OtherProgram() {
     Send("quit");
     process_.CloseInput();
-    process_.WaitForExit(kit::kPatience);
+    process_.WaitForExit(testkit::kPatience);
   }
   OtherProgram(const OtherProgram&) = delete;
   OtherProgram& operator=(const OtherProgram&) = delete;
@@ -54,12 +54,12 @@ class OtherProgram {
   // Opens a chat room of that name; true once its window is made.
   bool OpenRoom(const std::string& name) {
     Send("room open " + name);
-    return kit::WaitUntil([&] { return FindWindowExA(Area(), nullptr, nullptr, name.c_str()) != nullptr; });
+    return testkit::WaitUntil([&] { return FindWindowExA(Area(), nullptr, nullptr, name.c_str()) != nullptr; });
   }
   std::size_t OpenIms() const {
     std::size_t count = 0;
     for (HWND child = GetWindow(Area(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (kit::WindowText(child).starts_with(kImCaptionStart)) ++count;
+      if (testkit::WindowText(child).starts_with(kImCaptionStart)) ++count;
     }
     return count;
   }
@@ -67,7 +67,7 @@ class OtherProgram {
  private:
   HWND Area() const { return FindWindowExA(frame_, nullptr, "MDIClient", nullptr); }
 
-  kit::Process process_{kit::CommandLineOf(kit::PracticeClientExe(), "--script -"), {.input = true}};
+  testkit::Process process_{testkit::CommandLineOf(testkit::PracticeClientExe(), "--script -"), {.input = true}};
   HWND frame_ = nullptr;
 };
 

@@ -38,13 +38,13 @@ std::vector<HWND> ChildrenOf(HWND parent) {
 
 std::vector<std::string> ClassesOf(const std::vector<HWND>& windows) {
   std::vector<std::string> classes;
-  for (HWND window : windows) classes.push_back(kit::ClassName(window));
+  for (HWND window : windows) classes.push_back(testkit::ClassName(window));
   return classes;
 }
 
 HWND ChildCaptioned(HWND parent, const std::string& caption) {
   for (HWND child : ChildrenOf(parent))
-    if (kit::WindowText(child) == caption) return child;
+    if (testkit::WindowText(child) == caption) return child;
   return nullptr;
 }
 
@@ -61,8 +61,8 @@ void PressWithMouse(HWND button) {
 // The notice comes a moment after the send; this polls for it a while.
 HWND AwaitNotice(DWORD milliseconds) {
   HWND notice = nullptr;
-  kit::WaitUntil([&] { return (notice = FindWindowA("#32770", "America Online")) != nullptr; },
-                 kit::Milliseconds(milliseconds));
+  testkit::WaitUntil([&] { return (notice = FindWindowA("#32770", "America Online")) != nullptr; },
+                     testkit::Milliseconds(milliseconds));
   return notice;
 }
 
@@ -89,7 +89,7 @@ class ClientTest : public testing::Test {
 
 TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
   EXPECT_EQ(FindWindowA("aol frame25", "America  Online"), client.Frame());
-  EXPECT_EQ(kit::ClassName(client.MdiArea()), "MDIClient");
+  EXPECT_EQ(testkit::ClassName(client.MdiArea()), "MDIClient");
   EXPECT_EQ(GetParent(client.MdiArea()), client.Frame());
   EXPECT_TRUE(ChildrenOf(client.MdiArea()).empty());
 
@@ -110,7 +110,7 @@ TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
   SendMessageA(client.Frame(), WM_COMMAND, sendCommand, 0);
   const std::vector<HWND> windows = ChildrenOf(client.MdiArea());
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(kit::WindowText(windows[0]), "Send Instant Message");
+  EXPECT_EQ(testkit::WindowText(windows[0]), "Send Instant Message");
 
   const auto commands = client.EventsOfKind(practice::kMenuCommand);
   ASSERT_EQ(commands.size(), 2u);
@@ -149,7 +149,7 @@ TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
 TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
   HWND im = client.DeliverIm("Bob", "hi there");
   const std::string caption = ">Instant Message From: Bob";
-  EXPECT_EQ(kit::WindowText(im), caption);
+  EXPECT_EQ(testkit::WindowText(im), caption);
   EXPECT_EQ(GetParent(im), client.MdiArea());
   const std::vector<HWND> children = ChildrenOf(im);
   ASSERT_EQ(ClassesOf(children), std::vector<std::string>{"RICHCNTL"});
@@ -180,7 +180,7 @@ TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
 
 TEST_F(ClientTest, ClosingAnImIsNoDeathOfItsTextAlone) {
   HWND im = client.DeliverIm("Amy", "yo", ImCaptionForm::Spaced);
-  EXPECT_EQ(kit::WindowText(im), "  Instant Message From: Amy");
+  EXPECT_EQ(testkit::WindowText(im), "  Instant Message From: Amy");
   SendMessageA(im, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(im));
   EXPECT_TRUE(client.EventsOfKind(practice::kTextDestroyed).empty());
@@ -190,7 +190,7 @@ TEST_F(ClientTest, ClosingAnImIsNoDeathOfItsTextAlone) {
 TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
   HWND im = client.DeliverImRaw(">Instant Message From: " + EveryByte(), EveryByte());
   HWND text = GetWindow(im, GW_CHILD);
-  EXPECT_EQ(kit::WindowText(im), ">Instant Message From: " + EveryByte());
+  EXPECT_EQ(testkit::WindowText(im), ">Instant Message From: " + EveryByte());
   EXPECT_EQ(ControlTextOf(text), EveryByte());
 
   std::string megabytes(3 << 20, 'm');
@@ -200,7 +200,7 @@ TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
   HWND delivered = client.DeliverImRaw(">Instant Message From: Big", megabytes);
   EXPECT_EQ(ControlTextOf(GetWindow(delivered, GW_CHILD)), megabytes);
   client.SetText(delivered, megabytes);
-  EXPECT_EQ(kit::WindowText(delivered), megabytes);
+  EXPECT_EQ(testkit::WindowText(delivered), megabytes);
 }
 
 TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
@@ -208,14 +208,14 @@ TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
   HWND welcome = client.SignOn("Bob");
   HWND second = client.DeliverIm("Second", "two");
   EXPECT_EQ(ChildrenOf(client.MdiArea()), (std::vector<HWND>{second, welcome, first}));
-  EXPECT_EQ(kit::WindowText(welcome), "Welcome, Bob!");
+  EXPECT_EQ(testkit::WindowText(welcome), "Welcome, Bob!");
   ShowWindow(second, SW_SHOWMINIMIZED);
   EXPECT_EQ(ChildrenOf(client.MdiArea()), (std::vector<HWND>{welcome, second, first}));
 
   client.SignOff();
   EXPECT_FALSE(IsWindow(welcome));
   HWND again = client.SignOnCaption("WELCOME, Amy!");
-  EXPECT_EQ(kit::WindowText(again), "WELCOME, Amy!");
+  EXPECT_EQ(testkit::WindowText(again), "WELCOME, Amy!");
   EXPECT_EQ(GetWindow(client.MdiArea(), GW_CHILD), again);
 }
 
@@ -259,7 +259,7 @@ TEST_F(ClientTest, AnImSwitchCommandIsAnsweredByTheNoticeWhoseOkDismissesIt) {
 
     HWND notice = AwaitNotice(2000);
     ASSERT_NE(notice, nullptr) << command;
-    EXPECT_EQ(kit::ClassName(notice), "#32770");
+    EXPECT_EQ(testkit::ClassName(notice), "#32770");
     EXPECT_EQ(GetWindowThreadProcessId(notice, nullptr), client.ThreadId());
     HWND ok = ChildCaptioned(notice, "OK");
     ASSERT_NE(ok, nullptr);
@@ -307,12 +307,12 @@ TEST_F(ClientTest, TheIdlePromptGoesOnASpaceKeyPressOfItsOk) {
 TEST_F(ClientTest, AModalHidesAndShowsAndGoesOnItsFirstButton) {
   HWND modal = client.RaiseModal("File Transfer", {"File Transfer - 50%", "Time left: 2 minutes"}, 2);
   EXPECT_EQ(FindWindowA("_AOL_MODAL", nullptr), modal);
-  EXPECT_EQ(kit::WindowText(modal), "File Transfer");
+  EXPECT_EQ(testkit::WindowText(modal), "File Transfer");
   const std::vector<HWND> children = ChildrenOf(modal);
   ASSERT_EQ(children.size(), 4u);
-  EXPECT_EQ(kit::WindowText(children[0]), "File Transfer - 50%");
-  EXPECT_EQ(kit::ClassName(children[2]), "_AOL_Button");
-  EXPECT_EQ(kit::ClassName(children[3]), "_AOL_Button");
+  EXPECT_EQ(testkit::WindowText(children[0]), "File Transfer - 50%");
+  EXPECT_EQ(testkit::ClassName(children[2]), "_AOL_Button");
+  EXPECT_EQ(testkit::ClassName(children[3]), "_AOL_Button");
 
   ShowWindow(modal, SW_SHOWMINIMIZED);
   ShowWindow(modal, SW_HIDE);
@@ -389,7 +389,7 @@ TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
     PracticeClient client;
     frame = client.Frame();
     HWND parent = client.AddTopLevel("PracticeParent", "parent");
-    EXPECT_EQ(kit::ClassName(client.AddChild(parent, "_AOL_EDIT", "")), "_AOL_EDIT");
+    EXPECT_EQ(testkit::ClassName(client.AddChild(parent, "_AOL_EDIT", "")), "_AOL_EDIT");
     client.OpenChatRoom();
     client.RaiseNotice();
     client.RaiseIdlePrompt();
@@ -402,7 +402,7 @@ TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
 
   PracticeClient next;
   HWND room = next.OpenChatRoom();
-  EXPECT_EQ(kit::ClassName(GetWindow(room, GW_CHILD)), "_AOL_Edit")
+  EXPECT_EQ(testkit::ClassName(GetWindow(room, GW_CHILD)), "_AOL_Edit")
       << "a class name is spelled anew by the next client";
 }
 

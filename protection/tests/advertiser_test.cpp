@@ -4,7 +4,7 @@
 #include "practice_client/practice_client.h"
 #include "protection/advertiser.h"
 #include "protection/settings.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -14,7 +14,9 @@ using clientkit::ClientKit;
 using expected::kBanner;
 using expected::kPrefix;
 
-TEST_F(ProtectionTest, TheAdvertiserPostsOnEverySixtiethTick) {
+using AdvertiserTest = ProtectionTest;
+
+TEST_F(AdvertiserTest, TheAdvertiserPostsOnEverySixtiethTick) {
   client.SignOn("Zed");
   client.OpenChatRoom();
 
@@ -42,7 +44,7 @@ TEST(AdvertMessages, TheSevenMessages) {
   EXPECT_EQ(AdvertMessage(7, 0, ""), "Protecting ");
 }
 
-TEST_F(ProtectionTest, TheAdvertisedMessageFollowsTheDraw) {
+TEST_F(AdvertiserTest, TheAdvertisedMessageFollowsTheDraw) {
   client.SignOn("Zed");
   client.OpenChatRoom();
   for (int n = 1; n <= 7; ++n) {
@@ -51,7 +53,7 @@ TEST_F(ProtectionTest, TheAdvertisedMessageFollowsTheDraw) {
   }
 }
 
-TEST_F(ProtectionTest, AnUnreadableNameIsAdvertisedAsEmpty) {
+TEST_F(AdvertiserTest, AnUnreadableNameIsAdvertisedAsEmpty) {
   client.OpenChatRoom();
   Adverts(60, Choosing(7, 7));  // not signed on
   client.SignOn("Zed");
@@ -60,7 +62,7 @@ TEST_F(ProtectionTest, AnUnreadableNameIsAdvertisedAsEmpty) {
   EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "Protecting ", kBanner, kPrefix + "Protecting "}));
 }
 
-TEST_F(ProtectionTest, WithoutAChatRoomTheCounterStillEmptiesEveryMinute) {
+TEST_F(AdvertiserTest, WithoutAChatRoomTheCounterStillEmptiesEveryMinute) {
   Adverts(60, Choosing(1, 7));
   EXPECT_EQ(advertTicks, 0);
   Adverts(61, Choosing(1, 7));
@@ -68,7 +70,7 @@ TEST_F(ProtectionTest, WithoutAChatRoomTheCounterStillEmptiesEveryMinute) {
   EXPECT_EQ(Count(practice::kChatLine), 0u);
 }
 
-TEST_F(ProtectionTest, TheAdvertiserGoesOnPastEveryFailingStep) {
+TEST_F(AdvertiserTest, TheAdvertiserGoesOnPastEveryFailingStep) {
   client.SignOn("Zed");
   client.OpenChatRoom();
   FailingWindowSystem failing{windows};

@@ -3,7 +3,7 @@
 
 #include "practice_client/practice_client.h"
 #include "protection/chat_lines.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -11,6 +11,8 @@ namespace {
 
 using expected::kBanner;
 using expected::kPrefix;
+
+using ChatLinesTest = ProtectionTest;
 
 TEST(ChatLines, TheFixedLinesHaveTheirLengths) {
   EXPECT_EQ(BannerLine.size(), 28u);
@@ -20,13 +22,13 @@ TEST(ChatLines, TheFixedLinesHaveTheirLengths) {
   EXPECT_EQ(ProtectingLine(""), kPrefix + "Protecting ");
 }
 
-TEST_F(ProtectionTest, AnnounceStartupPostsTheBannerThenTheStartupLineByteForByte) {
+TEST_F(ChatLinesTest, AnnounceStartupPostsTheBannerThenTheStartupLineByteForByte) {
   client.OpenChatRoom();
   AnnounceStartup(kit);
   EXPECT_EQ(Transcript(), (Lines{kBanner, kPrefix + "The best anti for Aol 95"}));
 }
 
-TEST_F(ProtectionTest, LinesWithoutAChatRoomGoNowhereAndTheCallerGoesOn) {
+TEST_F(ChatLinesTest, LinesWithoutAChatRoomGoNowhereAndTheCallerGoesOn) {
   AnnounceStartup(kit);
   AnnounceActivation(kit, "Zed");
   EXPECT_TRUE(Transcript().empty());

@@ -11,7 +11,7 @@
 #include "clientkit/counting_window_system.h"
 #include "practice_client/practice_client.h"
 #include "protection/ignore_list.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -21,8 +21,8 @@ using expected::kGuardBanner;
 using practice::ClientEvent;
 using practice::ImCaptionForm;
 
-// The bench with a chat room, an ignore list of its own, and the IMs the test opened.
-class EveryIm : public testing::Test, public ProtectionBench {
+// The fixture with a chat room, an ignore list of its own, and the IMs the test opened.
+class EveryIm : public testing::Test, public ProtectionFixture {
  protected:
   EveryIm() { client.OpenChatRoom(); }
 
@@ -386,20 +386,20 @@ TEST_F(EveryIm, AnImOpenedDuringAnIgnoreTickNeverHasTheWrongOneClosed) {
 // The client, closing the IM in front, brings up the window next to it in the z-order, whether
 // minimised or not: a handled one there, with no text left to read, must not stop the guard.
 TEST(HandledIm, StaysBehindTheImsStillToHandleWhenTheClientClosesTheOneInFront) {
-  ProtectionBench bench;
-  bench.client.OpenChatRoom();
-  const HWND waiting = bench.client.DeliverIm("Waiting", "a b");
-  const HWND friendly = bench.client.DeliverIm("Friend", "hello");
-  bench.client.DeliverIm("First", "a b");
-  bench.Guard();  // First handled; the friend's IM, not a punt, comes to the front
-  ASSERT_EQ(GetWindow(bench.client.MdiArea(), GW_CHILD), friendly);
+  ProtectionFixture fixture;
+  fixture.client.OpenChatRoom();
+  const HWND waiting = fixture.client.DeliverIm("Waiting", "a b");
+  const HWND friendly = fixture.client.DeliverIm("Friend", "hello");
+  fixture.client.DeliverIm("First", "a b");
+  fixture.Guard();  // First handled; the friend's IM, not a punt, comes to the front
+  ASSERT_EQ(GetWindow(fixture.client.MdiArea(), GW_CHILD), friendly);
 
-  bench.client.Destroy(friendly);
-  bench.Guard();
+  fixture.client.Destroy(friendly);
+  fixture.Guard();
 
-  EXPECT_EQ(bench.client.EventsOfKind(practice::kTextDestroyed).size(), 2u) << "the waiting punt killed";
+  EXPECT_EQ(fixture.client.EventsOfKind(practice::kTextDestroyed).size(), 2u) << "the waiting punt killed";
   EXPECT_TRUE(IsIconic(waiting));
-  EXPECT_EQ(bench.list2, (Lines{"First", "Waiting"}));
+  EXPECT_EQ(fixture.list2, (Lines{"First", "Waiting"}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "protection/guard_controls.h"
 #include "protection/idle_bot.h"
 #include "protection/im_switch.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/box_answerer.h"
 #include "testing/expected_texts.h"
 
@@ -21,7 +21,9 @@ using expected::kPrefix;
 
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
 
-TEST_F(ProtectionTest, ActivationAnnouncesThenStartsTheGuardAndDeactivationStopsItQuietly) {
+using GuardControlsTest = ProtectionTest;
+
+TEST_F(GuardControlsTest, ActivationAnnouncesThenStartsTheGuardAndDeactivationStopsItQuietly) {
   client.SignOn("Zed");
   client.OpenChatRoom();
 
@@ -36,7 +38,7 @@ TEST_F(ProtectionTest, ActivationAnnouncesThenStartsTheGuardAndDeactivationStops
   EXPECT_EQ(Transcript().size(), 2u) << "nothing is posted on deactivation";
 }
 
-TEST_F(ProtectionTest, ActivationWithoutAReadableNameProtectsAnEmptyName) {
+TEST_F(GuardControlsTest, ActivationWithoutAReadableNameProtectsAnEmptyName) {
   client.OpenChatRoom();
   const std::function<void()> unreadable[] = {
       [&] { client.SignOnCaption("Welcome, Zed"); },
@@ -55,7 +57,7 @@ TEST_F(ProtectionTest, ActivationWithoutAReadableNameProtectsAnEmptyName) {
   }
 }
 
-TEST_F(ProtectionTest, ActivationGoesOnPastEveryFailingStep) {
+TEST_F(GuardControlsTest, ActivationGoesOnPastEveryFailingStep) {
   client.SignOn("Zed");
   client.OpenChatRoom();
   FailingWindowSystem failing{windows};
@@ -70,7 +72,7 @@ TEST_F(ProtectionTest, ActivationGoesOnPastEveryFailingStep) {
   EXPECT_TRUE(timer1.Enabled());
 }
 
-TEST_F(ProtectionTest, ManualKillKillsTheOpenImsTextAndNothingElse) {
+TEST_F(GuardControlsTest, ManualKillKillsTheOpenImsTextAndNothingElse) {
   client.OpenChatRoom();
   client.SignOn("Zed");
   client.ClearEvents();
@@ -86,7 +88,7 @@ TEST_F(ProtectionTest, ManualKillKillsTheOpenImsTextAndNothingElse) {
   EXPECT_TRUE(Transcript().empty());
 }
 
-TEST_F(ProtectionTest, TheCountLabelShowsHowManyAreDenied) {
+TEST_F(GuardControlsTest, TheCountLabelShowsHowManyAreDenied) {
   DeniedCountTick(list1, label2);
   EXPECT_EQ(label2.Caption(), "0");
   for (int i = 0; i < 12; ++i) list1.Append("name" + std::to_string(i));
@@ -95,7 +97,7 @@ TEST_F(ProtectionTest, TheCountLabelShowsHowManyAreDenied) {
 }
 
 // Signed off, every click that acts on the client shows the sign-on box and changes nothing.
-TEST_F(ProtectionTest, SignedOffEveryActingClickOnlyShowsTheSignOnBox) {
+TEST_F(GuardControlsTest, SignedOffEveryActingClickOnlyShowsTheSignOnBox) {
   HWND im = client.DeliverIm("Someone", "a b");
   HWND modal = client.RaiseModal("File Transfer", {"Receiving"});
   struct Case {
@@ -122,11 +124,11 @@ TEST_F(ProtectionTest, SignedOffEveryActingClickOnlyShowsTheSignOnBox) {
     client.ClearEvents();
     const std::string captionBefore = ssCommand1.Caption();
     const bool guardBefore = timer1.Enabled();
-    kit::BoxAnswerer answerer;
+    testkit::BoxAnswerer answerer;
 
     c.click();
 
-    const std::vector<kit::Box> boxes = answerer.Seen();
+    const std::vector<testkit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_EQ(boxes[0].text, kSignOnPrompt) << c.name;
     EXPECT_EQ(boxes[0].title, "Online") << c.name;

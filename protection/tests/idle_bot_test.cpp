@@ -3,7 +3,7 @@
 
 #include "practice_client/practice_client.h"
 #include "protection/idle_bot.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/message_sequences.h"
 
 namespace protection {
@@ -11,7 +11,9 @@ namespace {
 
 using practice::ClientEvent;
 
-TEST_F(ProtectionTest, TheIdlePromptsOkIsPressedOnEveryTickWhileItStays) {
+using IdleBotTest = ProtectionTest;
+
+TEST_F(IdleBotTest, TheIdlePromptsOkIsPressedOnEveryTickWhileItStays) {
   client.ClearEvents();
   IdleTick(kit);
   EXPECT_TRUE(ActedOn().empty()) << "nothing open: nothing happens";
@@ -29,7 +31,7 @@ TEST_F(ProtectionTest, TheIdlePromptsOkIsPressedOnEveryTickWhileItStays) {
   EXPECT_FALSE(IsWindow(prompt));
 }
 
-TEST_F(ProtectionTest, TheIdleBotLeavesFavoritePlacesAndFileTransfersAndDismissesOtherModals) {
+TEST_F(IdleBotTest, TheIdleBotLeavesFavoritePlacesAndFileTransfersAndDismissesOtherModals) {
   struct Case {
     std::string title;
     std::vector<std::string> children;
@@ -63,7 +65,7 @@ TEST_F(ProtectionTest, TheIdleBotLeavesFavoritePlacesAndFileTransfersAndDismisse
   }
 }
 
-TEST_F(ProtectionTest, AModalIsPressedOnEveryTickWhileItStaysAndOneWithoutButtonsNever) {
+TEST_F(IdleBotTest, AModalIsPressedOnEveryTickWhileItStaysAndOneWithoutButtonsNever) {
   HWND bare = client.RaiseModal("Notice", {"Nothing to press"}, 0);
   IdleTick(kit);
   EXPECT_EQ(Count(practice::kPressed), 0u);
@@ -75,7 +77,7 @@ TEST_F(ProtectionTest, AModalIsPressedOnEveryTickWhileItStaysAndOneWithoutButton
   EXPECT_EQ(Count(practice::kPressed), 3u);
 }
 
-TEST_F(ProtectionTest, ToggleIdleBotChangesTheMarkAndTheTimerTogether) {
+TEST_F(IdleBotTest, ToggleIdleBotChangesTheMarkAndTheTimerTogether) {
   client.SignOn("Zed");
   ToggleIdleBot(kit, idlebot, timer3);
   EXPECT_FALSE(idlebot.Checked());

@@ -6,7 +6,7 @@
 #include "practice_client/practice_client.h"
 #include "protection/ignore_list.h"
 #include "protection/settings.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/box_answerer.h"
 
 namespace protection {
@@ -25,7 +25,9 @@ LRESULT CALLBACK SwallowCloseRequests(HWND window, UINT message, WPARAM wParam, 
   return CallWindowProcA(imProcBeforeSwallowing, window, message, wParam, lParam);
 }
 
-TEST_F(ProtectionTest, EnterAddsTheTextBoxesNameEvenWhenEmptyOrListedAlready) {
+using IgnoreListTest = ProtectionTest;
+
+TEST_F(IgnoreListTest, EnterAddsTheTextBoxesNameEvenWhenEmptyOrListedAlready) {
   text1.SetText("Bob");
   AddIgnoreName('b', text1, list1);
   EXPECT_EQ(list1.Count(), 0);
@@ -41,7 +43,7 @@ TEST_F(ProtectionTest, EnterAddsTheTextBoxesNameEvenWhenEmptyOrListedAlready) {
 }
 
 // Letter case does not tell names apart; blanks do.
-TEST_F(ProtectionTest, IgnoreTickClosesImsOfListedNamesInAnyLetterCase) {
+TEST_F(IgnoreListTest, IgnoreTickClosesImsOfListedNamesInAnyLetterCase) {
   struct Case {
     std::string listed;
     std::string sender;
@@ -62,7 +64,7 @@ TEST_F(ProtectionTest, IgnoreTickClosesImsOfListedNamesInAnyLetterCase) {
   }
 }
 
-TEST_F(ProtectionTest, IgnoreTickAsksEveryTickWhileTheImStaysAndSelectsTheLastName) {
+TEST_F(IgnoreListTest, IgnoreTickAsksEveryTickWhileTheImStaysAndSelectsTheLastName) {
   for (const char* name : {"amy", "BOB", "cy", "bob"}) list1.Append(name);
   IgnoreTick(kit, list1);
   EXPECT_EQ(list1.Selected(), -1) << "no IM open: the list is not walked";
@@ -79,13 +81,13 @@ TEST_F(ProtectionTest, IgnoreTickAsksEveryTickWhileTheImStaysAndSelectsTheLastNa
   EXPECT_EQ(Count(practice::kTextDestroyed), 0u) << "the IM itself is asked to close, not its text";
 }
 
-TEST_F(ProtectionTest, StartIsRefusedOnAnEmptyListAndOtherwiseSwitchesTheWatch) {
+TEST_F(IgnoreListTest, StartIsRefusedOnAnEmptyListAndOtherwiseSwitchesTheWatch) {
   forms::Button3D startStop{form, {120, 120, 855, 375}, "Start", {}, 0x00FFFFFF};
   forms::Timer watch{form, 1, false, [] {}};
   {
-    kit::BoxAnswerer answerer;
+    testkit::BoxAnswerer answerer;
     ToggleIgnore(list1, startStop, watch);
-    const std::vector<kit::Box> boxes = answerer.Seen();
+    const std::vector<testkit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Add some names to ignore first!");
     EXPECT_EQ(boxes[0].title, ApplicationTitle);
@@ -104,7 +106,7 @@ TEST_F(ProtectionTest, StartIsRefusedOnAnEmptyListAndOtherwiseSwitchesTheWatch) 
   EXPECT_FALSE(watch.Enabled());
 }
 
-TEST_F(ProtectionTest, ClearWhileRunningKeepsTheWatchGoingWithNothingToIgnore) {
+TEST_F(IgnoreListTest, ClearWhileRunningKeepsTheWatchGoingWithNothingToIgnore) {
   forms::Button3D startStop{form, {120, 120, 855, 375}, "Start", {}, 0x00FFFFFF};
   forms::Timer watch{form, 1, false, [] {}};
   list1.Append("bob");
@@ -119,7 +121,7 @@ TEST_F(ProtectionTest, ClearWhileRunningKeepsTheWatchGoingWithNothingToIgnore) {
   EXPECT_TRUE(IsWindow(im));
 
   {
-    kit::BoxAnswerer answerer;
+    testkit::BoxAnswerer answerer;
     ToggleIgnore(list1, startStop, watch);
     EXPECT_EQ(answerer.Seen().size(), 1u) << "Stop is refused on the empty list";
   }

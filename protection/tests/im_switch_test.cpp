@@ -7,7 +7,7 @@
 
 #include "practice_client/practice_client.h"
 #include "protection/im_switch.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/box_answerer.h"
 
 namespace protection {
@@ -30,7 +30,9 @@ class FocusRecorder final : public clientkit::ForwardingWindowSystem {
   }
 };
 
-TEST_F(ProtectionTest, TheImSwitchSendsOneImToTheCommandAndConfirmsTheNotice) {
+using ImSwitchTest = ProtectionTest;
+
+TEST_F(ImSwitchTest, TheImSwitchSendsOneImToTheCommandAndConfirmsTheNotice) {
   client.SignOn("Zed");
   struct Case {
     std::function<void(ClientKit&)> handler;
@@ -68,19 +70,19 @@ struct SwitchCase {
 };
 const SwitchCase kSwitches[] = {{ImsOff, "$im_off", "off"}, {ImsOn, "$im_on", "on"}};
 
-TEST_F(ProtectionTest, TheImSwitchSaysSoWhenTheClientNeverAnswersAndConfirmsNothing) {
+TEST_F(ImSwitchTest, TheImSwitchSaysSoWhenTheClientNeverAnswersAndConfirmsNothing) {
   client.SignOn("Zed");
   client.SetAnswerImSwitch(false);
   ClientKit impatientKit{windows, {.timeout = 200ms}};
   for (const SwitchCase& c : kSwitches) {
     client.ClearEvents();
-    kit::BoxAnswerer answerer;
+    testkit::BoxAnswerer answerer;
 
     c.handler(impatientKit);
 
     EXPECT_EQ(Count(practice::kImSent), 1u) << c.command;
     EXPECT_EQ(Count(practice::kPressed), 0u) << c.command;
-    const std::vector<kit::Box> boxes = answerer.Seen();
+    const std::vector<testkit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u) << c.command;
     EXPECT_EQ(boxes[0].text, "IMs may not have been switched " + c.state + ": the IM to " + c.command +
                                  " was sent, but the client's notice did not come.");
@@ -88,7 +90,7 @@ TEST_F(ProtectionTest, TheImSwitchSaysSoWhenTheClientNeverAnswersAndConfirmsNoth
   }
 }
 
-TEST_F(ProtectionTest, WithoutTheSendWindowTheSwitchSaysSoAndLeavesAnyNoticeAlone) {
+TEST_F(ImSwitchTest, WithoutTheSendWindowTheSwitchSaysSoAndLeavesAnyNoticeAlone) {
   client.SignOn("Zed");
   MenuBlind blind{windows};
   ClientKit blindKit{blind, {.timeout = 200ms}};
@@ -96,14 +98,14 @@ TEST_F(ProtectionTest, WithoutTheSendWindowTheSwitchSaysSoAndLeavesAnyNoticeAlon
     // A notice of the client's that has nothing to do with the switch.
     const HWND notice = client.RaiseNotice();
     client.ClearEvents();
-    kit::BoxAnswerer answerer;
+    testkit::BoxAnswerer answerer;
 
     c.handler(blindKit);
 
     EXPECT_EQ(Count(practice::kImSent), 0u) << c.command;
     EXPECT_EQ(Count(practice::kPressed), 0u) << c.command << ": the notice's wait was not skipped";
     EXPECT_TRUE(IsWindow(notice));
-    const std::vector<kit::Box> boxes = answerer.Seen();
+    const std::vector<testkit::Box> boxes = answerer.Seen();
     ASSERT_EQ(boxes.size(), 1u) << c.command;
     EXPECT_EQ(boxes[0].text, "IMs were not switched " + c.state +
                                  ": the client's Send Instant Message window did not open, so no IM was sent to " +
@@ -112,7 +114,7 @@ TEST_F(ProtectionTest, WithoutTheSendWindowTheSwitchSaysSoAndLeavesAnyNoticeAlon
   }
 }
 
-TEST_F(ProtectionTest, UpchatHidesTheModalAndAsksFocusForTheFrameThenShowsItAgain) {
+TEST_F(ImSwitchTest, UpchatHidesTheModalAndAsksFocusForTheFrameThenShowsItAgain) {
   client.SignOn("Zed");
   HWND transfer = client.RaiseModal("File Transfer", {"File Transfer - 30%"});
   FocusRecorder focus{windows};
@@ -136,7 +138,7 @@ TEST_F(ProtectionTest, UpchatHidesTheModalAndAsksFocusForTheFrameThenShowsItAgai
   EXPECT_EQ(focus.asked.size(), 1u) << "only On asks for the focus";
 }
 
-TEST_F(ProtectionTest, UpchatWithoutAModalOnlyAsksFocusForTheFrame) {
+TEST_F(ImSwitchTest, UpchatWithoutAModalOnlyAsksFocusForTheFrame) {
   client.SignOn("Zed");
   FocusRecorder focus{windows};
   ClientKit focusKit{focus};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "practice_client/practice_client.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -22,11 +22,11 @@ const std::string kAdvert = kPrefix + "Just try and punt me!";
 
 enum class Tick { None, Guard, Advertiser };
 
-void RunTick(ProtectionBench& bench, Tick tick) {
-  if (tick == Tick::Guard) bench.Guard();
+void RunTick(ProtectionFixture& fixture, Tick tick) {
+  if (tick == Tick::Guard) fixture.Guard();
   if (tick == Tick::Advertiser) {
-    bench.advertTicks = 59;  // so that this tick is the 60th, which posts
-    bench.Advert(Choosing(4, 7));
+    fixture.advertTicks = 59;  // so that this tick is the 60th, which posts
+    fixture.Advert(Choosing(4, 7));
   }
 }
 
@@ -68,39 +68,39 @@ TEST(NestedPosts, LinesPostedInsideAPostGoOutAfterItAndTheGuardsPairsStayTogethe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ProtectionBench bench;
-    bench.client.OpenChatRoom();
-    for (const std::string& sender : c.senders) bench.client.DeliverIm(sender, "a b");
+    ProtectionFixture fixture;
+    fixture.client.OpenChatRoom();
+    for (const std::string& sender : c.senders) fixture.client.DeliverIm(sender, "a b");
     for (const Tick tick : c.insidePumps)
-      bench.stepping.insidePumps.push_back([&bench, tick] { RunTick(bench, tick); });
-    RunTick(bench, c.outer);
-    EXPECT_EQ(bench.client.ChatTranscript(), c.transcript);
-    EXPECT_EQ(bench.client.EventsOfKind(practice::kTextDestroyed).size(), c.senders.size());
+      fixture.stepping.insidePumps.push_back([&fixture, tick] { RunTick(fixture, tick); });
+    RunTick(fixture, c.outer);
+    EXPECT_EQ(fixture.client.ChatTranscript(), c.transcript);
+    EXPECT_EQ(fixture.client.EventsOfKind(practice::kTextDestroyed).size(), c.senders.size());
   }
 }
 
 // The client opens the second punt in the first pump, as the guard's timer runs a tick inside
 // the banner's post.
 TEST(NestedGuardTick, ASecondSpellingOfTheSenderIsKilledButNotDeniedOrAnsweredAgain) {
-  ProtectionBench bench;
-  bench.client.OpenChatRoom();
+  ProtectionFixture fixture;
+  fixture.client.OpenChatRoom();
   const RandomDraw draw = [] { return 0.0; };
 
-  bench.client.DeliverIm("Bad Guy", "a b");
+  fixture.client.DeliverIm("Bad Guy", "a b");
   HWND second = nullptr;
-  bench.stepping.insidePumps.push_back([&] {
-    second = bench.client.DeliverIm("BAD GUY ", "Chr(13)");
-    bench.Guard(draw);
+  fixture.stepping.insidePumps.push_back([&] {
+    second = fixture.client.DeliverIm("BAD GUY ", "Chr(13)");
+    fixture.Guard(draw);
   });
-  bench.Guard(draw);
+  fixture.Guard(draw);
 
   ASSERT_NE(second, nullptr) << "the second tick ran inside the post";
   EXPECT_TRUE(IsIconic(second)) << "the second punt is killed and minimised all the same";
-  EXPECT_EQ(bench.client.EventsOfKind(practice::kTextDestroyed).size(), 2u);
-  ASSERT_EQ(bench.list1.Count(), 1);
-  EXPECT_EQ(bench.list1.Item(0), "Bad Guy");
-  EXPECT_EQ(bench.list2, Lines{"Bad Guy"});
-  EXPECT_EQ(bench.client.ChatTranscript(), (Lines{kGuardBanner, RetortTo("Bad Guy")}));
+  EXPECT_EQ(fixture.client.EventsOfKind(practice::kTextDestroyed).size(), 2u);
+  ASSERT_EQ(fixture.list1.Count(), 1);
+  EXPECT_EQ(fixture.list1.Item(0), "Bad Guy");
+  EXPECT_EQ(fixture.list2, Lines{"Bad Guy"});
+  EXPECT_EQ(fixture.client.ChatTranscript(), (Lines{kGuardBanner, RetortTo("Bad Guy")}));
 }
 
 }  // namespace

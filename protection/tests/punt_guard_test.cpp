@@ -8,7 +8,7 @@
 #include "practice_client/practice_client.h"
 #include "protection/punt_guard.h"
 #include "protection/settings.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -17,6 +17,8 @@ namespace {
 using clientkit::ClientKit;
 using expected::kGuardBanner;
 using expected::kPrefix;
+
+using PuntGuardTest = ProtectionTest;
 
 TEST(PuntPatterns, TheFirstMatchingPatternDecidesAndLetterCaseMatters) {
   const std::string site(SiteSignature);
@@ -42,7 +44,7 @@ TEST(PuntPatterns, TheFirstMatchingPatternDecidesAndLetterCaseMatters) {
   for (const Case& c : cases) EXPECT_EQ(ClassifyPunt(c.message), c.kind) << "message: " << c.message;
 }
 
-TEST_F(ProtectionTest, ADetectionDeniesTheSenderAndPostsTheBannerThenARetort) {
+TEST_F(PuntGuardTest, ADetectionDeniesTheSenderAndPostsTheBannerThenARetort) {
   client.OpenChatRoom();
   const std::string caption = ">Instant Message From: Bad Guy";
   HWND im = client.DeliverIm("Bad Guy", "you are punted");
@@ -56,7 +58,7 @@ TEST_F(ProtectionTest, ADetectionDeniesTheSenderAndPostsTheBannerThenARetort) {
   EXPECT_TRUE(IsWindow(im)) << "the guard leaves the IM open";
 }
 
-TEST_F(ProtectionTest, EachPuntKindRetortsFromItsOwnTable) {
+TEST_F(PuntGuardTest, EachPuntKindRetortsFromItsOwnTable) {
   client.OpenChatRoom();
   const std::string site(SiteSignature);
   const std::string shown(SiteSignatureShown);
@@ -87,7 +89,7 @@ TEST_F(ProtectionTest, EachPuntKindRetortsFromItsOwnTable) {
   }
 }
 
-TEST_F(ProtectionTest, AMessageThatIsNoPuntLeavesTheImUntouched) {
+TEST_F(PuntGuardTest, AMessageThatIsNoPuntLeavesTheImUntouched) {
   client.OpenChatRoom();
   const std::string otherCase = clientkit::UpperCase(SiteSignature);
   for (const std::string message : {"hello", "", "one\rline", "Chr(13", otherCase.c_str()}) {
@@ -102,7 +104,7 @@ TEST_F(ProtectionTest, AMessageThatIsNoPuntLeavesTheImUntouched) {
 }
 
 // The IM is made harmless first in every case; only the recording and the posts are spared.
-TEST_F(ProtectionTest, SendersThatAreNoNameOrAlreadyDeniedAreKilledButNotRecorded) {
+TEST_F(PuntGuardTest, SendersThatAreNoNameOrAlreadyDeniedAreKilledButNotRecorded) {
   client.OpenChatRoom();
   HWND first = client.DeliverIm("Bad Guy", "a b");
   Guard();
@@ -135,7 +137,7 @@ TEST_F(ProtectionTest, SendersThatAreNoNameOrAlreadyDeniedAreKilledButNotRecorde
   EXPECT_EQ(Transcript(), postedByTheFirst);
 }
 
-TEST_F(ProtectionTest, NamesThatDifferInsideOrByOtherBlanksAreNew) {
+TEST_F(PuntGuardTest, NamesThatDifferInsideOrByOtherBlanksAreNew) {
   for (const std::string sender : {"Bad Guy", "Bad  Guy", "Bad Guy2", "\tBad Guy"}) {
     HWND im = client.DeliverIm(sender, "a b");
     Guard();
@@ -145,7 +147,7 @@ TEST_F(ProtectionTest, NamesThatDifferInsideOrByOtherBlanksAreNew) {
   EXPECT_EQ(list2, Items(list1));
 }
 
-TEST_F(ProtectionTest, WithoutAChatRoomTheGuardStillKillsAndRecords) {
+TEST_F(PuntGuardTest, WithoutAChatRoomTheGuardStillKillsAndRecords) {
   HWND im = client.DeliverIm("Quiet", "a b", practice::ImCaptionForm::Spaced);
   Guard();
   EXPECT_EQ(Items(list1), Lines{"Quiet"});
@@ -154,7 +156,7 @@ TEST_F(ProtectionTest, WithoutAChatRoomTheGuardStillKillsAndRecords) {
   EXPECT_TRUE(Transcript().empty());
 }
 
-TEST_F(ProtectionTest, AGuardTickAbandonsTheRestWhenAStepFails) {
+TEST_F(PuntGuardTest, AGuardTickAbandonsTheRestWhenAStepFails) {
   client.OpenChatRoom();
   FailingWindowSystem failing{windows};
   failing.failShowWindow = true;

@@ -11,7 +11,7 @@
 
 #include "clientkit/counting_window_system.h"
 #include "practice_client/practice_client.h"
-#include "protection_bench.h"
+#include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -22,7 +22,7 @@ using practice::ImCaptionForm;
 
 const Lines kHandled = {practice::kTextDestroyed, practice::kMinimised};
 
-class ShieldWatchTest : public testing::Test, public ProtectionBench {
+class ShieldWatchTest : public testing::Test, public ProtectionFixture {
  protected:
   ShieldWatchTest() {
     client.OpenChatRoom();

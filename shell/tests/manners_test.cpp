@@ -23,7 +23,7 @@ namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace forms::testing;
+using namespace testkit;
 
 // Presses keys as a person's keyboard would, through the system's input, into the window in
 // front, which is made so first (another program may have come forward meanwhile): held down in
@@ -83,7 +83,7 @@ class MannersTest : public ShellTest {
   // Starts the program as far as the main window, with the notice answered.
   void StartToTheMainWindow() {
     program.StartUpSequence();
-    auto answered = kit::AnswerNextBoxLater();
+    auto answered = testkit::AnswerNextBoxLater();
     SendMessageA(program.form4()->form.handle(), WM_CLOSE, 0, 0);
     answered.get();
   }
@@ -117,9 +117,9 @@ TEST_F(MannersTest, ClosingTheSplashGoesOnAsItsClickDoesAndOnceOnly) {
     Program started{kit, cancelled};
     started.StartUpSequence();
     const HWND splash = started.form4()->form.handle();
-    auto answered = kit::AnswerNextBoxLater();
+    auto answered = testkit::AnswerNextBoxLater();
     c.close(splash);
-    const std::optional<kit::Box> notice = answered.get();
+    const std::optional<testkit::Box> notice = answered.get();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->text, SplashNotice());
     EXPECT_TRUE(started.form1().form.Visible());
@@ -156,13 +156,13 @@ TEST_F(MannersTest, ABoxDisablesEveryOtherWindowStaysOnTopAndGivesTheActivationB
     bool mainEnabled = true;
     bool ignoreEnabled = true;
     bool boxTopmost = false;
-    auto answered = kit::AnswerNextBoxLater({.whileShown = [&](const kit::Box& shown) {
+    auto answered = testkit::AnswerNextBoxLater({.whileShown = [&](const testkit::Box& shown) {
       mainEnabled = Enabled(main);
       ignoreEnabled = Enabled(ignore.form.handle());
       boxTopmost = Topmost(shown.window);
     }});
     c.raise();
-    const std::optional<kit::Box> box = answered.get();
+    const std::optional<testkit::Box> box = answered.get();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, c.box);
     EXPECT_FALSE(mainEnabled);
@@ -190,10 +190,10 @@ TEST_F(MannersTest, TheSplashNoticeHasOneOkAndNoIconAndTheWindowsStandCentred) {
   std::vector<std::string> buttons;
   int icons = 0;
   bool mainEnabled = true;
-  auto answered = kit::AnswerNextBoxLater({.whileShown = [&](const kit::Box& shown) {
+  auto answered = testkit::AnswerNextBoxLater({.whileShown = [&](const testkit::Box& shown) {
     for (HWND child = GetWindow(shown.window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-      if (kit::IsOfClass(child, "Button")) buttons.push_back(kit::WindowText(child));
-      if (kit::IsOfClass(child, "Static") && IsWindowVisible(child) && SendMessageA(child, STM_GETICON, 0, 0) != 0)
+      if (testkit::IsOfClass(child, "Button")) buttons.push_back(testkit::WindowText(child));
+      if (testkit::IsOfClass(child, "Static") && IsWindowVisible(child) && SendMessageA(child, STM_GETICON, 0, 0) != 0)
         ++icons;
     }
     mainEnabled = Enabled(main);
@@ -217,11 +217,11 @@ TEST_F(MannersTest, TabAndShiftTabGoRoundTheMainWindowAndEnterOrSpacePressAButto
                         main.ssCommand3.handle()};
   for (HWND expected : {order[1], order[2], order[3], order[0]}) {
     PressKeys(main.form.handle(), {VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << kit::WindowText(expected);
+    EXPECT_EQ(GetFocus(), expected) << testkit::WindowText(expected);
   }
   for (HWND expected : {order[3], order[2], order[1], order[0]}) {
     PressKeys(main.form.handle(), {VK_SHIFT, VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << kit::WindowText(expected);
+    EXPECT_EQ(GetFocus(), expected) << testkit::WindowText(expected);
   }
 
   client.SignOn("Bob");
@@ -243,7 +243,7 @@ TEST_F(MannersTest, TheIgnoreWindowOpensInItsTextBoxTakesEnterThereAndKeepsItsFo
   for (HWND expected : {ignore.list1.handle(), ignore.ssCommand1.handle(), ignore.ssCommand2.handle(),
                         ignore.text1.handle(), ignore.list1.handle(), ignore.ssCommand1.handle()}) {
     PressKeys(ignore.form.handle(), {VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << kit::WindowText(expected);
+    EXPECT_EQ(GetFocus(), expected) << testkit::WindowText(expected);
   }
   PressKeys(ignore.form.handle(), {VK_RETURN});
   EXPECT_EQ(ignore.ssCommand1.Caption(), "Stop");
@@ -283,7 +283,7 @@ TEST_F(MannersTest, FocusRectanglesFollowTheSystemsRule) {
     std::atomic<bool> cancelled{false};
     Program started{kit, cancelled};
     started.StartUpSequence();
-    auto answered = kit::AnswerNextBoxLater();
+    auto answered = testkit::AnswerNextBoxLater();
     SendMessageA(started.form4()->form.handle(), WM_CLOSE, 0, 0);
     answered.get();
     const HWND button = started.form1().ssCommand1.handle();
@@ -313,14 +313,14 @@ TEST_F(MannersTest, TheMenuClosesOnAClickOutsideAndOpensAgainOnTheNextClick) {
   SetCursorPos(100, 100);  // where the menu opens
   std::atomic<bool> closed{false};
   auto clickOutside = std::async(std::launch::async, [&closed] {
-    if (kit::AwaitWindow([] { return kit::VisibleMenu(GetCurrentProcessId()); }) == nullptr) return false;
+    if (testkit::AwaitWindow([] { return testkit::VisibleMenu(GetCurrentProcessId()); }) == nullptr) return false;
     std::this_thread::sleep_for(100ms);
     // Far below and to the right of the menu, where none of the program's windows stands.
     ClickScreenAt({GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5});
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (!closed && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
     if (!closed)
-      PostMessageA(kit::VisibleMenu(GetCurrentProcessId()), WM_KEYDOWN, VK_ESCAPE, 0);  // so that the test goes on
+      PostMessageA(testkit::VisibleMenu(GetCurrentProcessId()), WM_KEYDOWN, VK_ESCAPE, 0);  // so that the test goes on
     return closed.load();
   });
   SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
@@ -328,7 +328,7 @@ TEST_F(MannersTest, TheMenuClosesOnAClickOutsideAndOpensAgainOnTheNextClick) {
   EXPECT_TRUE(clickOutside.get()) << "the click outside closed the menu";
   PumpFor(300ms);  // the button's release, which the closed menu left, goes by as a person's would
 
-  auto escape = kit::PressKeysInNextMenu({VK_ESCAPE});
+  auto escape = testkit::PressKeysInNextMenu({VK_ESCAPE});
   SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
   const std::optional<RECT> opened = escape.get();
   ASSERT_TRUE(opened) << "the menu opened again";
@@ -370,7 +370,7 @@ int refusedAt = 0;
 
 LRESULT CALLBACK RefuseOneWindow(int code, WPARAM wParam, LPARAM lParam) noexcept {
   if (code == HCBT_CREATEWND) {
-    if (kit::IsOfClass(reinterpret_cast<HWND>(wParam), refusedClass) && --refusedAt == 0) return 1;
+    if (testkit::IsOfClass(reinterpret_cast<HWND>(wParam), refusedClass) && --refusedAt == 0) return 1;
   }
   return CallNextHookEx(refusingHook, code, wParam, lParam);
 }
@@ -392,11 +392,11 @@ TEST_F(MannersTest, AWindowThatCannotBeMadeEndsTheStartWithABoxNamingIt) {
     refusedClass = c.className;
     refusedAt = c.nth;
     refusingHook = SetWindowsHookExA(WH_CBT, RefuseOneWindow, nullptr, GetCurrentThreadId());
-    auto answered = kit::AnswerNextBoxLater();
+    auto answered = testkit::AnswerNextBoxLater();
     std::atomic<bool> cancelled{false};
     EXPECT_EQ(RunProgram(kit, cancelled), 1);
     UnhookWindowsHookEx(refusingHook);
-    const std::optional<kit::Box> box = answered.get();
+    const std::optional<testkit::Box> box = answered.get();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->title, std::string(protection::ApplicationTitle));
     EXPECT_EQ(box->text, std::string(protection::ApplicationTitle) + " cannot start: " + c.named + ".");

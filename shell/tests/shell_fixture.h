@@ -25,7 +25,7 @@ class ShellTest : public testing::Test {
   // Clicks "Other" and walks the menu that opens with keys from another thread, as a person would;
   // returns once the click's handler, and so the chosen item's, has run.
   void ChooseFromImMenu(std::vector<WPARAM> keys) {
-    auto walker = kit::PressKeysInNextMenu(std::move(keys));
+    auto walker = testkit::PressKeysInNextMenu(std::move(keys));
     SendMessageA(program.form1().ssCommand3.handle(), BM_CLICK, 0, 0);
     walker.get();
   }

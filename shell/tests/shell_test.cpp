@@ -22,7 +22,7 @@ namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace forms::testing;
+using namespace testkit;
 
 int PointsToPixels(double points) {
   HDC screen = GetDC(nullptr);
@@ -42,7 +42,7 @@ void ExpectPlacements(const std::vector<Placed>& table) {
   for (const Placed& row : table) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(GetParent(row.control), row.parent);
-    const RECT placed = kit::PlacementIn(row.control, row.parent);
+    const RECT placed = testkit::PlacementIn(row.control, row.parent);
     EXPECT_EQ(placed.left, forms::TwipsToPixelsX(row.twips.left));
     EXPECT_EQ(placed.top, forms::TwipsToPixelsY(row.twips.top));
     EXPECT_EQ(placed.right - placed.left, forms::TwipsToPixelsX(row.twips.width));
@@ -59,7 +59,7 @@ void ExpectClientSize(HWND window, int widthTwips, int heightTwips) {
 
 TEST_F(ShellTest, MainWindowIsLaidOutInTwips) {
   Form1& main = program.form1();
-  EXPECT_EQ(kit::WindowText(main.form.handle()), "Cobalt Doru by ZeNiK");
+  EXPECT_EQ(testkit::WindowText(main.form.handle()), "Cobalt Doru by ZeNiK");
   ExpectClientSize(main.form.handle(), 3225, 1545);
   const HWND window = main.form.handle();
   ExpectPlacements({
@@ -92,8 +92,8 @@ TEST_F(ShellTest, MainWindowIsLaidOutInTwips) {
        {Lettering{main.ssCommand1.handle(), "MS Sans Serif", 8.25},
         Lettering{main.label3.handle(), "MS Sans Serif", 8.25}, Lettering{main.list1.handle(), "Arial", 8.25},
         Lettering{main.label1.handle(), "Arial", 14.25}, Lettering{main.label2.handle(), "MS Sans Serif", 13.5}}) {
-    const LOGFONTA font = kit::FontOf(row.control);
-    SCOPED_TRACE(kit::WindowText(row.control));
+    const LOGFONTA font = testkit::FontOf(row.control);
+    SCOPED_TRACE(testkit::WindowText(row.control));
     EXPECT_STREQ(font.lfFaceName, row.face);
     EXPECT_EQ(-font.lfHeight, PointsToPixels(row.points));
     EXPECT_EQ(font.lfWeight, FW_NORMAL);
@@ -159,13 +159,13 @@ TEST_F(ShellTest, SplashFirstThenTheNoticeThenTheMainWindow) {
   const HWND splashWindow = splash->form.handle();
   bool mainShownAtTheNotice = true;
   bool splashShownAtTheNotice = true;
-  auto answered = kit::AnswerNextBoxLater({.whileShown = [&](const kit::Box&) {
+  auto answered = testkit::AnswerNextBoxLater({.whileShown = [&](const testkit::Box&) {
     mainShownAtTheNotice = IsWindowVisible(mainWindow);
     splashShownAtTheNotice = IsWindowVisible(splashWindow);
   }});
   SendMessageA(splash->image1.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
   SendMessageA(splash->image1.handle(), WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
-  const std::optional<kit::Box> notice = answered.get();
+  const std::optional<testkit::Box> notice = answered.get();
 
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->title, std::string(protection::ApplicationTitle));
@@ -197,7 +197,7 @@ TEST_F(ShellTest, StartUpPostsBothLinesIntoTheRoomBeforeTheSplash) {
 }
 
 TEST_F(ShellTest, IgnoreBotWhileSignedOffShowsOnlyTheSignOnBox) {
-  kit::BoxAnswerer answerer;
+  testkit::BoxAnswerer answerer;
   ChooseFromImMenu(IgnoreBot());
   ASSERT_TRUE(answerer.WaitForBoxes(1, 5000ms));
   EXPECT_EQ(answerer.Seen()[0].text, "Please sign on before using this feature.");
@@ -212,7 +212,7 @@ TEST_F(ShellTest, IgnoreWindowIsLoadedOnceAndClosingUnloadsIt) {
   ASSERT_NE(loaded, nullptr);
   EXPECT_TRUE(loaded->form.Visible());
   EXPECT_TRUE(Topmost(loaded->form.handle()));
-  EXPECT_EQ(kit::WindowText(loaded->form.handle()), "IM Ignore");
+  EXPECT_EQ(testkit::WindowText(loaded->form.handle()), "IM Ignore");
   EXPECT_EQ(GetWindow(loaded->form.handle(), GW_OWNER), nullptr) << "it has a taskbar button";
   ExpectClientSize(loaded->form.handle(), 2505, 1425);
   const HWND window = loaded->form.handle();
@@ -225,7 +225,7 @@ TEST_F(ShellTest, IgnoreWindowIsLoadedOnceAndClosingUnloadsIt) {
       {"Text1", loaded->text1.handle(), loaded->ssPanel2.handle(), {120, 930, 855, 390}},
   });
   EXPECT_EQ(SendMessageA(loaded->text1.handle(), EM_GETLIMITTEXT, 0, 0), 10);
-  EXPECT_STREQ(kit::FontOf(loaded->list1.handle()).lfFaceName, "Arial");
+  EXPECT_STREQ(testkit::FontOf(loaded->list1.handle()).lfFaceName, "Arial");
 
   // A name added with Enter, then the watch started: the window keeps both when chosen again.
   for (char c : std::string("Evil\r")) SendMessageA(loaded->text1.handle(), WM_CHAR, static_cast<WPARAM>(c), 1);

@@ -13,7 +13,7 @@ namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using namespace forms::testing;
+using namespace testkit;
 
 TEST_F(ShellTest, TheGuardsRetortsComeFromTheProgramsOwnDraw) {
   practice::PracticeClient client;

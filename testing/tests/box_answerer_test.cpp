@@ -6,7 +6,7 @@
 
 #include "practice_client/practice_client.h"
 
-using kit::BoxAnswerer;
+using testkit::BoxAnswerer;
 
 namespace {
 

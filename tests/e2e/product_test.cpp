@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using e2e::CobaltDoru;
 using e2e::EventLine;
 using e2e::ScriptedClient;
+using expected::ImCaption;
 using expected::IsRetortTo;
 using expected::kBanner;
 using expected::kGuardBanner;
@@ -30,15 +31,13 @@ using expected::PuntKind;
 
 namespace {
 
-const std::string kApplicationTitle(kit::settings::kApplicationTitle);
-const std::string kSiteSignature(kit::settings::kSiteSignature);
+const std::string kApplicationTitle(testkit::settings::kApplicationTitle);
+const std::string kSiteSignature(testkit::settings::kSiteSignature);
 
 // Long enough for a hundred guard ticks: what has not happened by then is not going to.
 constexpr auto kQuietSpell = 500ms;
 // The first advertisement comes on the 60th tick of a one-second timer.
 constexpr auto kAdvertPatience = 100s;
-
-std::string ImCaption(const std::string& sender) { return ">Instant Message From: " + sender; }
 
 class Product : public testing::Test {
  protected:
@@ -50,12 +49,12 @@ class Product : public testing::Test {
   }
 
   // The member signed on and in a chat room, the program started and past its splash.
-  void StartSignedOnInRoom(const std::string& name = "Bob", const std::string& exe = kit::ProgramExe()) {
+  void StartSignedOnInRoom(const std::string& name = "Bob", const std::string& exe = testkit::ProgramExe()) {
     SignOnInRoom(name);
     StartPastSplash(exe);
   }
 
-  void StartPastSplash(const std::string& exe = kit::ProgramExe()) {
+  void StartPastSplash(const std::string& exe = testkit::ProgramExe()) {
     program.emplace(exe);
     ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
     ASSERT_NE(program->MainWindow(), nullptr);
@@ -65,7 +64,7 @@ class Product : public testing::Test {
     const std::size_t before = client.ChatLines().size();
     program->ClickButton("Activate");
     ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
-    ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
   }
 
   std::vector<std::string> ChatLinesFrom(std::size_t first) const {
@@ -119,24 +118,24 @@ TEST_F(Product, StartupLinesComeBeforeTheSplashAndTheMainWindowAfterTheNotice) {
   QuietSpell();
   EXPECT_EQ(program->MainWindow(), nullptr) << "the main window stays hidden while the splash is up";
 
-  const std::optional<kit::Box> notice = program->PassSplash();
+  const std::optional<testkit::Box> notice = program->PassSplash();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text, kNotice);
   EXPECT_EQ(notice->title, kApplicationTitle);
   const HWND main = program->MainWindow();
   ASSERT_NE(main, nullptr);
-  EXPECT_FALSE(kit::IsShown(splash));
+  EXPECT_FALSE(testkit::IsShown(splash));
   EXPECT_TRUE(GetWindowLongPtrA(main, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_EQ(program->GuardButtonCaption(), "Activate");
   EXPECT_TRUE(program->DeniedNames().empty());
-  EXPECT_TRUE(kit::WaitUntil([&] { return program->DeniedCount() == "0"; }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return program->DeniedCount() == "0"; }));
   EXPECT_EQ(client.ChatLines().size(), 2u);
 }
 
 TEST(StartupWithoutClient, TheSplashAndTheMainWindowComeAllTheSame) {
   CobaltDoru program;
   ASSERT_NE(program.WaitForSplash(), nullptr);
-  const std::optional<kit::Box> notice = program.PassSplash();
+  const std::optional<testkit::Box> notice = program.PassSplash();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text, kNotice);
   EXPECT_NE(program.MainWindow(), nullptr);
@@ -151,7 +150,7 @@ TEST_F(Product, ActivationAnnouncesTheMemberAndDeactivationIsSilent) {
   EXPECT_EQ(ChatLinesFrom(startup), (std::vector{kGuardBanner, kPrefix + "Protecting Bob"}));
 
   program->ClickButton("Deactivate");
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
   client.Do("example spaced Punter");
   QuietSpell();
   EXPECT_TRUE(client.EventsOfKind("text-destroyed").empty()) << "an inactive guard leaves punts alone";
@@ -204,7 +203,7 @@ TEST_F(Product, PuntsAreKilledMinimisedDeniedAndAnswered) {
     denied.push_back(punt.sender);
     EXPECT_EQ(program->DeniedNames(), denied);
     const std::string count = std::to_string(denied.size());
-    EXPECT_TRUE(kit::WaitUntil([&] { return program->DeniedCount() == count; })) << program->DeniedCount();
+    EXPECT_TRUE(testkit::WaitUntil([&] { return program->DeniedCount() == count; })) << program->DeniedCount();
   }
 }
 
@@ -261,7 +260,7 @@ TEST_F(Product, EveryActionAsksForSignOnWhileSignedOff) {
   const std::vector<std::vector<std::string>> menuItems = {{"Ignore Bot"},    {"Idle Bot"},  {"Upchat", "On"},
                                                            {"Upchat", "Off"}, {"IMs", "On"}, {"IMs", "Off"}};
   const auto expectSignOnBox = [&](const std::string& what) {
-    const std::optional<kit::Box> box = kit::AnswerNextBox({.processId = program->processId()});
+    const std::optional<testkit::Box> box = testkit::AnswerNextBox({.processId = program->processId()});
     ASSERT_TRUE(box) << what;
     EXPECT_EQ(box->title, "Online") << what;
     EXPECT_EQ(box->text, "Please sign on before using this feature.") << what;
@@ -287,7 +286,7 @@ TEST_F(Product, AnActiveGuardCannotBeStoppedWhileSignedOffAndKeepsGuarding) {
   ASSERT_NO_FATAL_FAILURE(Activate());
   client.Do("signoff");
   program->ClickButton("Deactivate");
-  const std::optional<kit::Box> box = kit::AnswerNextBox({.processId = program->processId()});
+  const std::optional<testkit::Box> box = testkit::AnswerNextBox({.processId = program->processId()});
   ASSERT_TRUE(box);
   EXPECT_EQ(box->title, "Online");
   EXPECT_EQ(program->GuardButtonCaption(), "Deactivate");
@@ -344,8 +343,8 @@ TEST_F(Product, TheIdleBotAnswersThePromptAndStrayModalsButNotTransfersOrFavorit
   const HWND stray = Opened("modal Download Now?");
   const HWND prompt = Opened("idle-prompt");
   ASSERT_TRUE(stray && prompt);
-  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindow(stray); })) << "a stray modal is dismissed";
-  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindow(prompt); })) << "the idle prompt is answered";
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindow(stray); })) << "a stray modal is dismissed";
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindow(prompt); })) << "the idle prompt is answered";
 
   const HWND transfer = Opened("file-transfer");
   const HWND favorites = Opened("favorites");
@@ -357,7 +356,7 @@ TEST_F(Product, TheIdleBotAnswersThePromptAndStrayModalsButNotTransfersOrFavorit
   QuietSpell();
   EXPECT_TRUE(IsWindow(ignored)) << "the idle bot is off";
   ASSERT_TRUE(program->ChooseImMenuItem({"Idle Bot"}));
-  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindow(ignored); })) << "the idle bot is on again";
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindow(ignored); })) << "the idle bot is on again";
 }
 
 // --- Ignore list ---
@@ -370,7 +369,7 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   EXPECT_TRUE(GetWindowLongPtrA(ignore, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
   e2e::Click(program->Control(ignore, "Start"));
-  const std::optional<kit::Box> refusal = kit::AnswerNextBox({.processId = program->processId()});
+  const std::optional<testkit::Box> refusal = testkit::AnswerNextBox({.processId = program->processId()});
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->text, "Add some names to ignore first!");
   EXPECT_EQ(refusal->title, kApplicationTitle);
@@ -380,7 +379,7 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   const std::vector<std::string> names = {"PEST", "Pal ", "ABCDEFGHIJ"};
   ASSERT_EQ(program->IgnoreNames(), names) << "names as typed, ten characters at most";
   e2e::Click(program->Control(ignore, "Start"));
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
 
   client.Do("im Pest hello");
   EXPECT_TRUE(
@@ -395,13 +394,13 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   EXPECT_EQ(program->IgnoreNames(), names) << "the same window, its list kept";
 
   e2e::Click(program->Control(ignore, "Clear"));
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->IgnoreNames().empty(); }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->IgnoreNames().empty(); }));
   EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "clearing leaves the watch running";
   client.Do("im PEST hello again");
   QuietSpell();
   EXPECT_EQ(client.EventsOfKind("closed").size(), 1u);
   e2e::Click(program->Control(ignore, "Stop"));
-  ASSERT_TRUE(kit::AnswerNextBox({.processId = program->processId()}));
+  ASSERT_TRUE(testkit::AnswerNextBox({.processId = program->processId()}));
   EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "an emptied list cannot be stopped";
 }
 
@@ -421,11 +420,11 @@ TEST_F(Product, TheImSwitchSendsTheServiceCommandAndConfirmsTheNotice) {
     ASSERT_TRUE(program->ChooseImMenuItem({"IMs", item}));
     ASSERT_TRUE(client.WaitForEvents("im-sent", round));
     EXPECT_EQ(client.EventsOfKind("im-sent").back().detail, recipient + "\tThis anti kicks ass!"s);
-    EXPECT_TRUE(kit::WaitUntil([&] { return CountOf("closed", "Send Instant Message") == round; }))
+    EXPECT_TRUE(testkit::WaitUntil([&] { return CountOf("closed", "Send Instant Message") == round; }))
         << "the send window is closed";
-    ASSERT_TRUE(kit::WaitUntil([&] { return client.EventsOfKind("pressed").size() > presses; }));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return client.EventsOfKind("pressed").size() > presses; }));
     EXPECT_EQ(client.EventsOfKind("pressed").back().detail, "OK") << "the notice is confirmed";
-    EXPECT_TRUE(kit::WaitUntil([&] { return FindWindowA("#32770", "America Online") == nullptr; }));
+    EXPECT_TRUE(testkit::WaitUntil([&] { return FindWindowA("#32770", "America Online") == nullptr; }));
   }
 }
 
@@ -446,12 +445,13 @@ class ShortWaits : public Product {
  protected:
   void SetUp() override {
     Product::SetUp();
-    StartSignedOnInRoom("Bob", std::string(kit::settings::kShortWaitsProgramExe));
+    StartSignedOnInRoom("Bob", std::string(testkit::settings::kShortWaitsProgramExe));
   }
 
   // The one box the program shows once its wait has run out.
-  std::optional<kit::Box> FailureBox() {
-    return kit::AnswerNextBox({.processId = program->processId()}, kit::settings::kShortClientWait + kit::kPatience);
+  std::optional<testkit::Box> FailureBox() {
+    return testkit::AnswerNextBox({.processId = program->processId()},
+                                  testkit::settings::kShortClientWait + testkit::kPatience);
   }
 };
 
@@ -459,7 +459,7 @@ TEST_F(ShortWaits, AnImSwitchWithoutTheSendWindowSaysSoAndConfirmsNoNotice) {
   // A notice of the client's own, which the switch has not caused.
   client.Do("notice");
   ASSERT_TRUE(program->ChooseImMenuItem({"IMs", "Off"}));
-  const std::optional<kit::Box> box = FailureBox();
+  const std::optional<testkit::Box> box = FailureBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text,
             "IMs were not switched off: the client's Send Instant Message window did not open, so no IM was sent to "
@@ -469,7 +469,7 @@ TEST_F(ShortWaits, AnImSwitchWithoutTheSendWindowSaysSoAndConfirmsNoNotice) {
   EXPECT_TRUE(client.EventsOfKind("im-sent").empty());
   EXPECT_TRUE(client.EventsOfKind("pressed").empty()) << "the client's own notice was confirmed";
   EXPECT_NE(FindWindowA("#32770", "America Online"), nullptr);
-  EXPECT_FALSE(kit::AnswerNextBox({.processId = program->processId()}, kQuietSpell)) << "a second box";
+  EXPECT_FALSE(testkit::AnswerNextBox({.processId = program->processId()}, kQuietSpell)) << "a second box";
 }
 
 TEST_F(ShortWaits, AnImSwitchWhoseNoticeNeverComesSaysSo) {
@@ -477,7 +477,7 @@ TEST_F(ShortWaits, AnImSwitchWhoseNoticeNeverComesSaysSo) {
   client.Do("send-im-window");
   ASSERT_TRUE(program->ChooseImMenuItem({"IMs", "On"}));
   ASSERT_TRUE(client.WaitForEvents("im-sent", 1));
-  const std::optional<kit::Box> box = FailureBox();
+  const std::optional<testkit::Box> box = FailureBox();
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text,
             "IMs may not have been switched on: the IM to $im_on was sent, but the client's notice did not come.");
@@ -501,11 +501,11 @@ TEST_F(Product, UpchatHidesTheFileTransferAndShowsItAgain) {
   const std::size_t focusBefore = client.EventsOfKind("focus").size();
   ASSERT_TRUE(program->ChooseImMenuItem({"Upchat", "On"}));
   EXPECT_TRUE(client.WaitForEvents("focus", focusBefore + 1)) << "the keyboard focus goes to the client's frame";
-  EXPECT_TRUE(kit::WaitUntil([&] { return !IsWindowVisible(transfer); }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return !IsWindowVisible(transfer); }));
   EXPECT_EQ(kindsOfTransfer(), (std::vector<std::string>{"minimised", "hidden"}));
 
   ASSERT_TRUE(program->ChooseImMenuItem({"Upchat", "Off"}));
-  EXPECT_TRUE(kit::WaitUntil([&] { return IsWindowVisible(transfer) && !IsIconic(transfer); }));
+  EXPECT_TRUE(testkit::WaitUntil([&] { return IsWindowVisible(transfer) && !IsIconic(transfer); }));
   EXPECT_TRUE(IsWindow(transfer));
 }
 

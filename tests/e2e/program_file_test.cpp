@@ -16,7 +16,7 @@
 namespace {
 
 std::vector<char> FileBytes(const std::string& path) {
-  std::ifstream file(kit::WindowsPath(path), std::ios::binary);
+  std::ifstream file(testkit::WindowsPath(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -40,7 +40,7 @@ std::string HeaderProcessor(const std::vector<char>& exe) {
 }
 
 std::string ResourceOf(const std::string& path, LPCSTR id, LPCSTR type) {
-  HMODULE exe = LoadLibraryExA(kit::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE exe = LoadLibraryExA(testkit::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (exe == nullptr) return {};
   std::string bytes;
   if (HRSRC found = FindResourceA(exe, id, type)) {
@@ -68,7 +68,7 @@ std::string FileVersionOf(const std::string& path) {
 }
 
 TEST(ProgramFile, ItsManifestNamesTheProcessorOfItsHeader) {
-  const std::string exe = kit::ProgramExe();
+  const std::string exe = testkit::ProgramExe();
   const std::string processor = HeaderProcessor(FileBytes(exe));
   ASSERT_TRUE(processor == "x86" || processor == "amd64") << exe << ": " << processor;
   const std::string manifest = ManifestOf(exe);
@@ -78,8 +78,8 @@ TEST(ProgramFile, ItsManifestNamesTheProcessorOfItsHeader) {
 }
 
 TEST(ProgramFile, ItsVersionIsTheBuilds) {
-  const std::string exe = kit::ProgramExe();
-  EXPECT_EQ(FileVersionOf(exe), std::string(kit::settings::kVersion) + ".0") << exe;
+  const std::string exe = testkit::ProgramExe();
+  EXPECT_EQ(FileVersionOf(exe), std::string(testkit::settings::kVersion) + ".0") << exe;
 }
 
 }  // namespace

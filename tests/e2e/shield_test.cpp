@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using e2e::CobaltDoru;
 using e2e::EventLine;
 using e2e::ScriptedClient;
+using expected::ImCaption;
 using expected::kGuardBanner;
 using expected::kPrefix;
 
@@ -30,8 +31,7 @@ constexpr char kShieldFile[] = "cobalt_doru_shield.dll";
 constexpr auto kQuietSpell = 700ms;
 constexpr auto kHookSettles = 100ms;
 
-std::string ImCaption(const std::string& sender) { return ">Instant Message From: " + sender; }
-std::string SpacedCaption(const std::string& sender) { return "  Instant Message From: " + sender; }
+std::string SpacedCaption(const std::string& sender) { return ImCaption(sender, practice::ImCaptionForm::Spaced); }
 
 // Whether the shield is loaded in the process; unknown when its modules cannot be listed from
 // here, as under Wine for a process of the other bitness.
@@ -60,7 +60,7 @@ class LoneExe {
     folder_ = std::string(temp) + "cobalt_doru_alone_" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(folder_.c_str(), nullptr);
     exe_ = folder_ + "\\cobalt_doru.exe";
-    CopyFileA(kit::WindowsPath(kit::ProgramExe()).c_str(), exe_.c_str(), FALSE);
+    CopyFileA(testkit::WindowsPath(testkit::ProgramExe()).c_str(), exe_.c_str(), FALSE);
     if (shieldContent) {
       HANDLE file = CreateFileA(Shield().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       DWORD written = 0;
@@ -92,7 +92,7 @@ class Shield : public testing::Test {
     client.Do("room open");
   }
 
-  void StartAndActivate(const std::string& exe = kit::ProgramExe()) {
+  void StartAndActivate(const std::string& exe = testkit::ProgramExe()) {
     program.emplace(exe);
     ASSERT_TRUE(program->PassSplash()) << "no notice after the splash";
     ASSERT_NO_FATAL_FAILURE(Activate());
@@ -103,12 +103,12 @@ class Shield : public testing::Test {
     const std::size_t before = client.ChatLines().size();
     program->ClickButton("Activate");
     ASSERT_TRUE(client.WaitForEvents("chat-line", before + 2));
-    ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
     std::this_thread::sleep_for(kHookSettles);
   }
 
   std::optional<EventLine> WaitFor(std::string_view kind, const std::string& caption,
-                                   kit::Milliseconds timeout = kit::kPatience) const {
+                                   testkit::Milliseconds timeout = testkit::kPatience) const {
     return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; }, timeout);
   }
   std::size_t CountOf(std::string_view kind, const std::string& caption) const {
@@ -225,7 +225,7 @@ TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
   ASSERT_NO_FATAL_FAILURE(StartAndActivate());
   ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Held"));
   program->ClickButton("Deactivate");
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
   RestoreHeldIm();
   EXPECT_TRUE(WaitFor("text-painted", ImCaption("Held"))) << "released on Deactivate";
 
@@ -250,10 +250,10 @@ TEST_F(Shield, ASecondCopyOfTheProgramLeavesTheFirstOnesShieldAsItWas) {
     CobaltDoru second;
     ASSERT_TRUE(second.PassSplash());
     second.ClickButton("Activate");
-    ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Deactivate"; }));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return second.GuardButtonCaption() == "Deactivate"; }));
     std::this_thread::sleep_for(kHookSettles);
     second.ClickButton("Deactivate");
-    ASSERT_TRUE(kit::WaitUntil([&] { return second.GuardButtonCaption() == "Activate"; }));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return second.GuardButtonCaption() == "Activate"; }));
     expectShielded("Between");  // the second copy deactivated
   }
   expectShielded("After");  // and gone
@@ -286,7 +286,7 @@ TEST_F(Shield, WithTheShieldMissingOrUnloadableTheGuardWorksAsBefore) {
     ASSERT_NO_FATAL_FAILURE(ExpectHandled(sender, ImCaption(sender), linesBefore));
     EXPECT_NE(ShieldLoadedIn(client.processId()), std::optional<bool>(true));
     program.reset();
-    ASSERT_TRUE(kit::WaitUntil([&] { return FindWindowA(nullptr, CobaltDoru::kMainCaption) == nullptr; }));
+    ASSERT_TRUE(testkit::WaitUntil([&] { return FindWindowA(nullptr, CobaltDoru::kMainCaption) == nullptr; }));
   }
 }
 

@@ -73,8 +73,8 @@ bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
   if (menu == nullptr) return Fail("no IM menu");
   LetPaint();
   Screenshot("im-menu", PlaceAround(main, menu));
-  kit::PostKey(menu, VK_ESCAPE);
-  if (!kit::WaitUntil([&] { return !IsWindowVisible(menu); })) return Fail("the IM menu stayed open");
+  testkit::PostKey(menu, VK_ESCAPE);
+  if (!testkit::WaitUntil([&] { return !IsWindowVisible(menu); })) return Fail("the IM menu stayed open");
 
   if (!program.ChooseImMenuItem({"Ignore Bot"})) return Fail("no Ignore Bot in the IM menu");
   const HWND ignore = e2e::WaitForTopLevel(program.processId(), "", e2e::CobaltDoru::kIgnoreCaption);
@@ -82,7 +82,8 @@ bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
   LetPaint();
   Screenshot("ignore-window", PlaceOf(ignore));
   PostMessageA(ignore, WM_CLOSE, 0, 0);
-  if (!kit::WaitUntil([&] { return program.IgnoreWindow() == nullptr; })) return Fail("the IM Ignore window stayed");
+  if (!testkit::WaitUntil([&] { return program.IgnoreWindow() == nullptr; }))
+    return Fail("the IM Ignore window stayed");
   return true;
 }
 
@@ -121,7 +122,7 @@ bool Tour() {
   // Below the chat room, so that the transcript stays in sight.
   SetWindowPos(reinterpret_cast<HWND>(opened.back().window), nullptr, 300, 380, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  kit::WaitUntil([&] { return program.DeniedCount() == "3"; });
+  testkit::WaitUntil([&] { return program.DeniedCount() == "3"; });
   LetPaint();
 
   Screenshot("tour-program", PlaceOf(main));

@@ -21,14 +21,14 @@ class ClientFaults : public RobustnessTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartClient());
     // Its waits for the client end in seconds: one of them is waited out below.
-    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string(kit::settings::kShortWaitsProgramExe)));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string(testkit::settings::kShortWaitsProgramExe)));
     ASSERT_NO_FATAL_FAILURE(Activate());
   }
 
   // With no client, a click on Manual shows the sign-on box at once.
   void ExpectAClickAnswered() {
     program->ClickButton("Manual");
-    const std::optional<kit::Box> box = kit::AnswerNextBox({.processId = program->processId()});
+    const std::optional<testkit::Box> box = testkit::AnswerNextBox({.processId = program->processId()});
     ASSERT_TRUE(box) << "no answer to the click";
     EXPECT_EQ(box->text, "Please sign on before using this feature.");
   }
@@ -67,12 +67,13 @@ TEST_F(ClientFaults, KilledWhileTheProgramWaitsInsideTheImSwitch) {
   ASSERT_NO_FATAL_FAILURE(ExpectGuardingAgainInANewClient("AfterTheSwitch"));
 
   // Once its time-out is over, the wait has ended, saying so: a notice that comes later is left alone.
-  const std::optional<kit::Box> failure =
-      kit::AnswerNextBox({.processId = program->processId()}, kit::settings::kShortClientWait + kit::kPatience);
+  const std::optional<testkit::Box> failure = testkit::AnswerNextBox(
+      {.processId = program->processId()}, testkit::settings::kShortClientWait + testkit::kPatience);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->text,
             "IMs may not have been switched off: the IM to $im_off was sent, but the client's notice did not come.");
-  EXPECT_GE(std::chrono::steady_clock::now() - waiting, kit::settings::kShortClientWait - 1s) << "the wait ended early";
+  EXPECT_GE(std::chrono::steady_clock::now() - waiting, testkit::settings::kShortClientWait - 1s)
+      << "the wait ended early";
   client->Do("notice");
   QuietSpell();
   EXPECT_EQ(CountOf("pressed"), 0u) << "the wait for the notice outlived its time-out";
@@ -102,7 +103,7 @@ TEST_F(ClientFaults, KilledWhileTheIdleBotPressesItsDialogs) {
   for (int i = 0; i < 50; ++i) dialogs += "modal Download Now?\nidle-prompt\nsleep 20\n";
   dialogs.pop_back();
   client->Send(dialogs);
-  ASSERT_TRUE(kit::WaitUntil([&] { return CountOf("pressed") >= 10; }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return CountOf("pressed") >= 10; }));
   ASSERT_NO_FATAL_FAILURE(KillClient());
 
   ASSERT_NO_FATAL_FAILURE(ExpectAClickAnswered());

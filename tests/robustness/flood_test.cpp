@@ -126,7 +126,7 @@ class Flooding : public RobustnessTest {
   // Every denied sender's banner and retort out: with many IMs above the chat room, each line
   // takes its time to find the room.
   void WaitForTheGuardsLines() const {
-    EXPECT_TRUE(kit::WaitUntil(
+    EXPECT_TRUE(testkit::WaitUntil(
         [&] { return GuardLines(ChatLines(), linesBefore).size() >= 2 * static_cast<std::size_t>(kSenders); },
         TimeLeft()));
   }
@@ -171,9 +171,9 @@ class Flooding : public RobustnessTest {
     EXPECT_EQ(probe->failures(), 0) << "of " << probe->probes() << " probes, sent every 100 ms";
   }
 
-  kit::Milliseconds TimeLeft() const {
-    const auto left = std::chrono::duration_cast<kit::Milliseconds>(deadline - std::chrono::steady_clock::now());
-    return std::max(left, kit::Milliseconds{0});
+  testkit::Milliseconds TimeLeft() const {
+    const auto left = std::chrono::duration_cast<testkit::Milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, testkit::Milliseconds{0});
   }
   // Waits until count events of the kind have come, or the flood's time is up.
   bool WaitForEvents(std::string_view kind, std::size_t count) const {
@@ -228,9 +228,9 @@ TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarde
     program->AddIgnoreName(Name(sender));
     ignored.insert(clientkit::LowerCase(Name(sender)));
   }
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->IgnoreNames().size() == ignored.size(); }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->IgnoreNames().size() == ignored.size(); }));
   e2e::Click(program->Control(ignore, "Start"));
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Activate());
 
   const std::vector<FloodIm> ims = PuntFlood(kImsPerSender);
@@ -249,7 +249,7 @@ TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarde
     return std::ranges::all_of(listed, [&](const std::string& s) { return is(s, closedOrGuarded); }) &&
            std::ranges::all_of(unlisted, [&](const std::string& s) { return is(s, guardedOnly); });
   };
-  EXPECT_TRUE(kit::WaitUntil(allDealtWith, TimeLeft()));
+  EXPECT_TRUE(testkit::WaitUntil(allDealtWith, TimeLeft()));
   WaitForTheGuardsLines();
   QuietSpell();
 

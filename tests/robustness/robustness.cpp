@@ -79,10 +79,6 @@ std::string ImCommand(std::string_view sender, std::string_view message, ImCapti
          practice::script::EscapeText(message);
 }
 
-std::string ImCaption(std::string_view sender, ImCaptionForm form) {
-  return (form == ImCaptionForm::Arrow ? ">Instant Message From: " : "  Instant Message From: ") + std::string(sender);
-}
-
 void RobustnessTest::StartClient(const std::string& screenName) {
   client.emplace();
   ASSERT_NE(client->frame(), nullptr) << client->StartFailure();
@@ -111,7 +107,7 @@ void RobustnessTest::Activate() {
   const std::size_t before = ChatLines().size();
   program->ClickButton("Activate");
   ASSERT_TRUE(client->WaitForEvents("chat-line", before + 2));
-  ASSERT_TRUE(kit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
+  ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Deactivate"; }));
 }
 
 void RobustnessTest::QuietSpell() {

@@ -58,7 +58,7 @@ using practice::ImCaptionForm;
 
 // A command line of the script that delivers an IM from that sender, any bytes in either text.
 std::string ImCommand(std::string_view sender, std::string_view message, ImCaptionForm form = ImCaptionForm::Arrow);
-std::string ImCaption(std::string_view sender, ImCaptionForm form = ImCaptionForm::Arrow);
+using expected::ImCaption;
 
 class RobustnessTest : public testing::Test {
  protected:
@@ -67,7 +67,7 @@ class RobustnessTest : public testing::Test {
   // Ends the practice client at once, as a crash would: no window of it is closed first.
   void KillClient();
   // The program past its splash, with the liveness probe on its main window.
-  void StartProgram(const std::string& exe = kit::ProgramExe());
+  void StartProgram(const std::string& exe = testkit::ProgramExe());
   // Activate clicked and both activation lines seen.
   void Activate();
 

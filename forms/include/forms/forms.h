@@ -22,7 +22,6 @@ class WindowSystem;
 namespace forms {
 
 using Colour = std::uint32_t;
-inline constexpr Colour kButtonTextColour = 0x80000012;  // system colour 18
 
 struct Rect {  // twips, relative to the parent's client area
   int left = 0;

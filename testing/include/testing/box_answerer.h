@@ -20,7 +20,7 @@
 
 #include "testing/processes.h"
 
-namespace kit {
+namespace testkit {
 
 // One message box, as it stood when it was answered.
 struct Box {
@@ -73,4 +73,4 @@ std::optional<Box> AnswerNextBox(BoxAnswerer::Options options = {}, Milliseconds
 // The same from a thread of its own, for a box that the calling thread shows next.
 std::future<std::optional<Box>> AnswerNextBoxLater(BoxAnswerer::Options options = {});
 
-}  // namespace kit
+}  // namespace testkit

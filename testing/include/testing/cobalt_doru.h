@@ -20,7 +20,7 @@ class CobaltDoru {
   static constexpr char kIgnoreCaption[] = "IM Ignore";
 
   // Started from the exe at that path; nothing waited for.
-  explicit CobaltDoru(const std::string& exe = kit::ProgramExe());
+  explicit CobaltDoru(const std::string& exe = testkit::ProgramExe());
   ~CobaltDoru();  // closed, ended by force if it does not go
   CobaltDoru(const CobaltDoru&) = delete;
   CobaltDoru& operator=(const CobaltDoru&) = delete;
@@ -29,7 +29,7 @@ class CobaltDoru {
 
   HWND WaitForSplash() const;
   // Clicks the splash picture, answers the notice and waits for the main window; gives the notice.
-  std::optional<kit::Box> PassSplash();
+  std::optional<testkit::Box> PassSplash();
   HWND MainWindow() const;  // 0 while it is not shown
 
   // A control of a window of the program by its caption.
@@ -51,7 +51,7 @@ class CobaltDoru {
  private:
   HWND MainWindowPart(std::string_view besideCaption, std::string_view className) const;
 
-  kit::Process process_;
+  testkit::Process process_;
 };
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "practice_client/practice_client.h"
 #include "testing/test_settings.h"
 
 namespace expected {
@@ -19,11 +20,11 @@ inline const std::string kStartupLine = kPrefix + "The best anti for Aol 95";
 inline const std::string kNotice =
     "Sup this anti is made for aol 95 only if you use it for aol 30 it will work but the error punt will kill "
     "you.  So i suggest you use aol 95.  dont forget my www at " +
-    std::string(kit::settings::kAuthorHomePage) +
+    std::string(testkit::settings::kAuthorHomePage) +
     ".  See ya there, oh and by the way there is no need to turn ur ims off ever again.";
 
 // The advertisement's messages that never change, each after the prefix.
-inline const std::vector<std::string> kFixedAdvertisements = {std::string(kit::settings::kAuthorHomePage),
+inline const std::vector<std::string> kFixedAdvertisements = {std::string(testkit::settings::kAuthorHomePage),
                                                               "$im_off? Whats That", "Yes I can receive Ims.",
                                                               "Just try and punt me!", "Huh? Punters? Those are?"};
 
@@ -34,5 +35,8 @@ std::vector<std::string> Retorts(PuntKind kind);
 
 // True when the line is the retort to that sender for that kind of punt.
 bool IsRetortTo(std::string_view line, std::string_view sender, PuntKind kind);
+
+// The caption of an IM from that sender, in either form.
+std::string ImCaption(std::string_view sender, practice::ImCaptionForm form = practice::ImCaptionForm::Arrow);
 
 }  // namespace expected

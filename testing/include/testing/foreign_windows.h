@@ -17,7 +17,7 @@ namespace e2e {
 // caption is exactly the caption given (any caption when none).
 HWND FindTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption = {});
 HWND WaitForTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption = {},
-                     kit::Milliseconds timeout = kit::kPatience);
+                     testkit::Milliseconds timeout = testkit::kPatience);
 // Every window below root, depth first, in z-order.
 std::vector<HWND> Descendants(HWND root);
 // The first window below root whose caption is exactly the caption given.

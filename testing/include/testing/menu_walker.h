@@ -10,7 +10,7 @@
 
 #include "testing/processes.h"
 
-namespace kit {
+namespace testkit {
 
 // The process's newest visible pop-up menu window other than those given; 0 if none.
 HWND VisibleMenu(DWORD processId, const std::vector<HWND>& except = {});
@@ -24,4 +24,4 @@ std::optional<RECT> PressKeysInMenu(DWORD processId, std::vector<WPARAM> keys, M
 // The same in this process, from a thread of its own, for the menu the calling thread opens next.
 std::future<std::optional<RECT>> PressKeysInNextMenu(std::vector<WPARAM> keys);
 
-}  // namespace kit
+}  // namespace testkit

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kit {
+namespace testkit {
 
 using Milliseconds = std::chrono::milliseconds;
 
@@ -68,4 +68,4 @@ class Process {
   std::string startFailure_;
 };
 
-}  // namespace kit
+}  // namespace testkit

@@ -46,7 +46,7 @@ class Program {
   void Kill();               // it never switches its guard off
 
  private:
-  kit::Process process_;
+  testkit::Process process_;
   HWND window_ = nullptr;
 };
 

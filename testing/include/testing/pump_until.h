@@ -9,7 +9,7 @@
 
 #include "forms/forms.h"
 
-namespace forms::testing {
+namespace testkit {
 
 using namespace std::chrono_literals;
 
@@ -20,7 +20,7 @@ bool PumpUntil(Condition condition, std::chrono::milliseconds limit = 5000ms) {
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    DoEvents();
+    forms::DoEvents();
   }
   return true;
 }
@@ -29,4 +29,4 @@ inline void PumpFor(std::chrono::milliseconds span) {
   PumpUntil([] { return false; }, span);
 }
 
-}  // namespace forms::testing
+}  // namespace testkit

@@ -18,8 +18,8 @@
 
 namespace e2e {
 
-using kit::Milliseconds;
 using practice::script::EventLine;
+using testkit::Milliseconds;
 
 class ScriptedClient {
  public:
@@ -45,15 +45,15 @@ class ScriptedClient {
   std::vector<EventLine> EventsOfKind(std::string_view kind) const;
   std::vector<std::string> ChatLines() const;  // the details of the chat-line events, in order
   // Waits until count events of the kind have come, counted from the client's start.
-  bool WaitForEvents(std::string_view kind, std::size_t count, Milliseconds timeout = kit::kPatience) const;
+  bool WaitForEvents(std::string_view kind, std::size_t count, Milliseconds timeout = testkit::kPatience) const;
   // Waits for the first event that passes the test.
   std::optional<EventLine> WaitForEvent(const std::function<bool(const EventLine&)>& test,
-                                        Milliseconds timeout = kit::kPatience) const;
+                                        Milliseconds timeout = testkit::kPatience) const;
 
  private:
   void ReadEvents();
 
-  kit::Process process_;
+  testkit::Process process_;
   HWND frame_ = nullptr;
   int syncs_ = 0;
   mutable std::mutex mutex_;

@@ -10,7 +10,7 @@
 
 #include "testing/processes.h"
 
-namespace kit {
+namespace testkit {
 
 std::string WindowText(HWND window);  // a caption, or a control's text
 std::string ClassName(HWND window);
@@ -27,4 +27,4 @@ LOGFONTA FontOf(HWND control);
 // A control's place in its parent's client area, in pixels.
 RECT PlacementIn(HWND control, HWND parent);
 
-}  // namespace kit
+}  // namespace testkit

@@ -26,7 +26,7 @@ std::vector<std::string> Details(const std::vector<EventLine>& events) {
 std::string WelcomeCaption(HWND frame) {
   const HWND area = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   for (const HWND child : e2e::Descendants(area)) {
-    if (kit::WindowText(child).starts_with("Welcome, ")) return kit::WindowText(child);
+    if (testkit::WindowText(child).starts_with("Welcome, ")) return testkit::WindowText(child);
   }
   return {};
 }
@@ -51,7 +51,7 @@ TEST(ClientScript, EscapedBytesReachTheClientsWindowsUnchanged) {
   client.Do("signon-caption Welcome, \\x8B\\x9B\\x97\\xF7^v\\xB4)\\x01\\xFF\\\\ x!");
   EXPECT_EQ(WelcomeCaption(client.frame()), "Welcome, \x8B\x9B\x97\xF7^v\xB4)\x01\xFF\\ x!");
   client.Do("frame-title America Online");
-  EXPECT_EQ(kit::WindowText(client.frame()), "America Online");
+  EXPECT_EQ(testkit::WindowText(client.frame()), "America Online");
 }
 
 TEST(ClientScript, ABadLineIsReportedWithItsNumberAndTheScriptGoesOn) {
@@ -98,10 +98,10 @@ TEST(ClientScript, WaitEventTellsWhetherTheEventsCame) {
 }
 
 TEST(ClientScript, TheEndOfTheCommandsEndsTheClientAndItsWindows) {
-  kit::Process process(kit::CommandLineOf(kit::PracticeClientExe(), "--script -"), {.input = true});
+  testkit::Process process(testkit::CommandLineOf(testkit::PracticeClientExe(), "--script -"), {.input = true});
   ASSERT_NE(e2e::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);
   process.CloseInput();
-  ASSERT_TRUE(process.WaitForExit(kit::kPatience));
+  ASSERT_TRUE(process.WaitForExit(testkit::kPatience));
   EXPECT_EQ(process.ExitCode(), 0u) << "it ended, but not by its own end";
 }
 
@@ -113,8 +113,8 @@ TEST(ClientScript, CommandsComeFromAFileAndEventsGoToAFile) {
   std::ofstream(commands, std::ios::binary) << "signon Bob\r\nim Bob hi there\necho done\nquit\n";
 
   const std::string arguments = "--script \"" + commands + "\" --events \"" + events + '"';
-  kit::Process process(kit::CommandLineOf(kit::PracticeClientExe(), arguments), {});
-  ASSERT_TRUE(process.WaitForExit(kit::kPatience));
+  testkit::Process process(testkit::CommandLineOf(testkit::PracticeClientExe(), arguments), {});
+  ASSERT_TRUE(process.WaitForExit(testkit::kPatience));
   EXPECT_EQ(process.ExitCode(), 0u) << "it ended, but not by its own end";
   std::ifstream file(events, std::ios::binary);
   std::vector<std::string> kinds;

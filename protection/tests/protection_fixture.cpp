@@ -1,4 +1,4 @@
-#include "protection_bench.h"
+#include "protection_fixture.h"
 
 #include <stdexcept>
 
@@ -12,11 +12,6 @@ RandomDraw Choosing(int n, int k) {
 }
 
 std::string RetortTo(const std::string& sender) { return expected::kPrefix + sender + ", Error Punt?  Whats that."; }
-
-std::string ImCaption(std::string_view sender, practice::ImCaptionForm form) {
-  return (form == practice::ImCaptionForm::Arrow ? ">Instant Message From: " : "  Instant Message From: ") +
-         std::string(sender);
-}
 
 void SteppingWindowSystem::ActAfter(std::size_t call, std::function<void()> action) {
   calls_ = 0;
@@ -50,23 +45,23 @@ LRESULT FailingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wPar
   return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
 }
 
-void ProtectionBench::Adverts(int ticks, const RandomDraw& draw) {
+void ProtectionFixture::Adverts(int ticks, const RandomDraw& draw) {
   for (int i = 0; i < ticks; ++i) Advert(draw);
 }
 
-Lines ProtectionBench::Items(const forms::ListBox& list) {
+Lines ProtectionFixture::Items(const forms::ListBox& list) {
   Lines items;
   for (int i = 0; i < list.Count(); ++i) items.push_back(list.Item(i));
   return items;
 }
 
-std::vector<practice::ClientEvent> ProtectionBench::ActedOn() const {
+std::vector<practice::ClientEvent> ProtectionFixture::ActedOn() const {
   std::vector<practice::ClientEvent> events = client.Events();
   std::erase_if(events, [](const practice::ClientEvent& event) { return event.kind == practice::kTextPainted; });
   return events;
 }
 
-Lines ProtectionBench::KindsFor(HWND window, const std::string& caption) const {
+Lines ProtectionFixture::KindsFor(HWND window, const std::string& caption) const {
   Lines kinds;
   for (const practice::ClientEvent& event : ActedOn())
     if (event.window == window || event.detail == caption) kinds.push_back(event.kind);

@@ -1,30 +1,13 @@
-// The message pump ends though what it runs keeps bringing more of the same: a timer that comes
-// due again while its tick runs, and a message whose handler posts it again.
+// The message pump ends though what it runs keeps bringing more of the same: a message whose
+// handler posts it again waits for the next pump.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <optional>
-
-#include "forms/forms.h"
 #include "message_pump/message_pump.h"
 
 namespace {
 
 constexpr int kTooManyRuns = 20;  // a pump that gets this far would never have ended by itself
-
-TEST(Pump, EndsWhenATimerComesDueAgainWhileItsTickRuns) {
-  forms::Form form{{.caption = "Pump test"}};
-  int ticks = 0;
-  std::optional<forms::Timer> timer;
-  timer.emplace(form, 1, true, [&] {
-    Sleep(30);  // three times the platform's shortest interval
-    if (++ticks == kTooManyRuns) timer->SetEnabled(false);
-  });
-  Sleep(50);
-  message_pump::PumpThreadMessages();
-  EXPECT_EQ(ticks, 1);
-  timer->SetEnabled(false);
-}
 
 // A message window whose handler posts its message again each time, as a tick that asks for
 // a follow-up tick does.

@@ -23,6 +23,7 @@
 #include "protection/advertiser.h"
 #include "protection/chance.h"
 #include "protection/punt_guard.h"
+#include "testing/expected_texts.h"
 
 namespace protection {
 
@@ -33,8 +34,7 @@ RandomDraw Choosing(int n, int k);
 
 // The retort a draw of Choosing(1, 5) picks for an error punt from that sender.
 std::string RetortTo(const std::string& sender);
-// The caption of an IM from that sender, in either form.
-std::string ImCaption(std::string_view sender, practice::ImCaptionForm form = practice::ImCaptionForm::Arrow);
+using expected::ImCaption;
 
 // Lets a test step into a tick: handlers run inside the pumps of chat posts, one a pump, as
 // timers that come due there would; and an action runs once, right after the window-system call
@@ -89,7 +89,7 @@ class KillCounter final : public clientkit::ForwardingWindowSystem {
 };
 
 // The client and the program's side, fresh for each case.
-class ProtectionBench {
+class ProtectionFixture {
  public:
   void Guard(const RandomDraw& draw = Choosing(1, 5)) { GuardTick(kit, {list1, list2}, draw); }
   void Advert(const RandomDraw& draw) { AdvertTick(kit, advertTicks, list1, draw); }
@@ -114,8 +114,8 @@ class ProtectionBench {
   int advertTicks = 0;             // the advertiser's ticks since its last post
 };
 
-// The bench with the main window's buttons, label, text box, timers and menu.
-class ProtectionTest : public testing::Test, public ProtectionBench {
+// The fixture with the main window's buttons, label, text box, timers and menu.
+class ProtectionTest : public testing::Test, public ProtectionFixture {
  protected:
   ProtectionTest();
 
