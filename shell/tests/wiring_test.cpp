@@ -15,7 +15,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testkit;
 
-TEST_F(ShellTest, TheGuardsRetortsComeFromTheProgramsOwnDraw) {
+using WiringTest = ShellTest;
+
+TEST_F(WiringTest, TheGuardsRetortsComeFromTheProgramsOwnDraw) {
   practice::PracticeClient client;
   client.SignOn("Bob");
   client.OpenChatRoom();
