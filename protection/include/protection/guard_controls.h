@@ -1,4 +1,4 @@
-// The main window's own handlers: the guard's switch, the manual kill and the denied count.
+// The guard's controls: its switch, the manual kill and the count of the denied.
 #pragma once
 
 #include "clientkit/client_kit.h"
