@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -26,6 +27,12 @@ struct Spread {
   int k;
   std::chrono::microseconds step;
 };
+
+// Printed by value: the default prints the struct's bytes, padding included, which differ from
+// build to build and so would rename the test each time.
+void PrintTo(const Spread& spread, std::ostream* out) {
+  *out << spread.k << " choices " << spread.step.count() << " us apart";
+}
 
 class ChanceSpread : public testing::TestWithParam<Spread> {};
 
