@@ -43,7 +43,10 @@ HWND State::CreateBound(ClientWindow& window, DWORD exStyle, DWORD style, RECT p
   HWND hwnd = CreateWindowExA(exStyle, window.className.c_str(), creationText.c_str(), style, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, parent, menu, Module(), createParams);
   windowBeingCreated = outer;
-  if (!hwnd) throw std::runtime_error("the practice client could not create a window of class " + window.className);
+  if (!hwnd) {
+    throw std::runtime_error("the practice client could not create a window of class " + window.className + " (error " +
+                             std::to_string(GetLastError()) + ")");
+  }
   if (!window.hwnd) {  // a class of that name was there before us: it keeps its own procedure and records nothing
     window.hwnd = hwnd;
     byHandle_[hwnd] = &window;

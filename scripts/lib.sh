@@ -164,6 +164,42 @@ start_wine() {
   "$WINE_DIR/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
 }
 
+# Wine's desktop, held open from here until the run ends by a keeper of our own, so that no test
+# meets the desktop starting or closing (see testing/desktop_keeper.cpp). The keeper is started
+# again when the desktop it found was closing as it came.
+start_desktop_keeper() {
+  local exe=$1 keeper_log="$BUILD/desktop-keeper.log" pid
+  for _ in 1 2 3; do
+    "$WINE_DIR/wine64" "$exe" </dev/null >"$keeper_log" 2>&1 {BUILD_LOCK}>&- &
+    pid=$!
+    track_started "$pid"
+    for _ in $(seq 1 600); do
+      grep -q "desktop ready" "$keeper_log" && {
+        log "Wine's desktop held open (keeper's log: $keeper_log)"
+        return 0
+      }
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  echo "Wine's desktop did not start: $(cat "$keeper_log")" >&2
+  return 1
+}
+
+# The keeper of the builds here, when one is built: for running tests by hand.
+start_built_desktop_keeper() {
+  local exe
+  for exe in "$BUILD"/windows{,-x86}/testing/desktop_keeper.exe "$ROOT"/build/windows{,-x86}/testing/desktop_keeper.exe; do
+    [ -f "$exe" ] && {
+      start_desktop_keeper "$exe"
+      return
+    }
+  done
+  return 0
+}
+
 configure_and_build() {
   local preset=$1
   log "configuring and building ($preset)"
