@@ -8,7 +8,8 @@
 // Started once before the tests, this process asks first, says "desktop ready" once the desktop
 // has outlived any close already under way as it came, and then waits, windowless so that no
 // message ever waits on it, until the run's wineserver ends it. It ends, saying why, when the
-// desktop has no process or its process ends, so that the script can start it again.
+// desktop has no process or its process ends; before "desktop ready", the script then starts it
+// again, and after it the tests go on as without a keeper.
 #include <windows.h>
 
 #include <cstdio>
