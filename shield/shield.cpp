@@ -352,31 +352,36 @@ HWND ImWithCaption(HWND control, HeapText& caption) noexcept {
   return im != nullptr && ReadCaption(im, caption) && IsImCaption(caption.view()) ? im : nullptr;
 }
 
-// Whether an IM's text may show a punt while a change runs, before the text it leaves is judged:
-// a WM_SETTEXT's own text is judged at once, so that a harmless one needs no darkening; rich text,
-// and the other messages, which do not show the text they leave, may.
-bool MayBringAPunt(HWND control, UINT message, LPARAM lParam, bool unicode) noexcept {
+// Whether an IM's text may show a punt while a change runs, before the text it leaves is judged.
+// What the message carries is not looked at: the control reads it first, and may refuse it.
+bool MayBringAPunt(HWND control) noexcept {
   HeapText caption;
-  if (ImWithCaption(control, caption) == nullptr) return false;
-  if (message != WM_SETTEXT) return true;
-  HeapText converted;
-  std::string_view incoming;
-  if (lParam != 0 && unicode) {
-    const auto* wide = reinterpret_cast<const wchar_t*>(lParam);
-    if (!ToAnsi(wide, wcsnlen(wide, clientkit::kLongestTextRead), converted)) return true;
-    incoming = converted.view();
-  } else if (lParam != 0) {
-    const auto* ansi = reinterpret_cast<const char*>(lParam);
-    incoming = std::string_view(ansi, strnlen(ansi, clientkit::kLongestTextRead));
-  }
-  return clientkit::BeginsWithIgnoringCase(incoming, "{\\rtf") || IsPunt(incoming, caption.view());
+  return ImWithCaption(control, caption) != nullptr;
 }
 
 // What the guard would make of the control's text now: the IM it read it as the text of, and
 // whether it is a punt. No IM when it would not judge it at all.
+// What a judgement was of: the paint gate judges again only when the text, the caption or the IM
+// differs.
+struct Fingerprint {
+  HWND im = nullptr;
+  std::size_t length = 0;
+  std::uint64_t text = 0;
+  std::uint64_t caption = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+// FNV-1a over every character read: a same-length change differs as surely as any other.
+std::uint64_t HashOf(std::string_view text) noexcept {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  return hash;
+}
+
 struct Judgement {
   HWND im = nullptr;
   bool punt = false;
+  Fingerprint of;
 };
 
 // The message is the control's text without the sender's name and two more characters. Runs
@@ -386,7 +391,7 @@ Judgement JudgeText(HWND control) noexcept {
   const HWND im = ImWithCaption(control, caption);
   HeapText text;
   if (im == nullptr || !ReadControlText(control, text)) return {};
-  return {im, IsPunt(text.view(), caption.view())};
+  return {im, IsPunt(text.view(), caption.view()), {im, text.length(), HashOf(text.view()), HashOf(caption.view())}};
 }
 
 // --- The subclass ---
@@ -426,6 +431,10 @@ struct Shielded {
   bool timed = false;        // the release check's timer runs
   unsigned passedOn = 0;     // messages a released record passed on since it last tried to unhook
   LONG claim = 0;            // a text control's: new for each claim, never 0
+  int judging = 0;           // reads of its text in progress: a paint meanwhile waits for the verdict
+  unsigned judgements = 0;   // one more at each judgement begun: an older one that ends later is stale
+  bool judgedOnce = false;
+  Fingerprint judged;  // what the last judgement that stood was of
   Published published;
 };
 
@@ -596,14 +605,29 @@ void Hold(HWND window, HWND im) noexcept {
   PostWake(wake);
 }
 
+enum class Again { Always, IfChanged };
+
 // The text, as the guard would read it now, decides; the slot shows the verdict while the shield
-// watches both the control and its IM's caption, and nothing otherwise.
-void Classify(HWND window) noexcept {
-  const Judgement judgement = JudgeText(window);
+// watches both the control and its IM's caption, and nothing otherwise. A judgement begun inside
+// this one (the control changed its text while it was read) is of a later text, and stands.
+void Classify(HWND window, Again again = Again::Always) noexcept {
   Shielded* record = RecordOf(window);
-  if (record == nullptr || record->released || record->changing > 0) return;
-  const HWND im = judgement.im != nullptr && WatchesCaption(judgement.im) ? judgement.im : nullptr;
-  if (judgement.punt) {
+  if (record == nullptr) return;
+  const unsigned judgement = ++record->judgements;
+  ++record->judging;
+  const Judgement verdict = JudgeText(window);
+  record = RecordOf(window);
+  if (record == nullptr) return;
+  --record->judging;
+  if (record->released || record->changing > 0 || record->judgements != judgement) return;
+  if (again == Again::IfChanged && record->judgedOnce && record->judged == verdict.of) {
+    if (record->withheld && !record->held) Show(window);
+    return;
+  }
+  record->judgedOnce = true;
+  record->judged = verdict.of;
+  const HWND im = verdict.im != nullptr && WatchesCaption(verdict.im) ? verdict.im : nullptr;
+  if (verdict.punt) {
     Hold(window, im);
     return;
   }
@@ -631,8 +655,9 @@ LRESULT Withhold(HWND window, UINT message) noexcept {
   return message == WM_ERASEBKGND ? TRUE : 0;
 }
 
-// The messages by which a control's text can change; the text they leave is read after. What a
-// control changes through its own object interface, no message shows.
+// The messages by which a control's text is known to change: the early warning, which darkens an
+// IM's text until the text they leave is judged. Keys are left to the paint gate: most move the
+// caret only, and what any other way changes is judged before it is painted.
 bool ChangesText(UINT message) noexcept {
   switch (message) {
     case WM_SETTEXT:
@@ -640,14 +665,12 @@ bool ChangesText(UINT message) noexcept {
     case EM_SETTEXTEX:
     case EM_STREAMIN:
     case WM_PASTE:
+    case EM_PASTESPECIAL:
     case WM_CUT:
     case WM_CLEAR:
     case WM_UNDO:
     case EM_UNDO:
     case EM_REDO:
-    case WM_CHAR:
-    case WM_IME_CHAR:
-    case WM_KEYDOWN:
       return true;
     default:
       return false;
@@ -659,7 +682,7 @@ bool ChangesText(UINT message) noexcept {
 // the one a member types an IM into, would flicker at every key).
 LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   Shielded* record = RecordOf(window);
-  if (record->changing++ == 0 && MayBringAPunt(window, message, lParam, original.unicode)) Darken(window);
+  if (record->changing++ == 0 && MayBringAPunt(window)) Darken(window);
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
   record = RecordOf(window);
   if (record == nullptr || record->released || --record->changing > 0) return result;
@@ -675,6 +698,22 @@ LRESULT ChangeCaption(HWND window, UINT message, WPARAM wParam, LPARAM lParam, c
   const Shielded* record = RecordOf(text);
   if (record != nullptr && !record->im && !record->released && record->changing == 0) Classify(text);
   return result;
+}
+
+// The paint gate: whatever way the text changed, by a message the shield knows, one it does not or
+// none, it is judged before it is painted.
+LRESULT Paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
+  Shielded* record = RecordOf(window);
+  if (!record->held && record->changing == 0 && record->judging == 0) {
+    Classify(window, Again::IfChanged);
+    record = RecordOf(window);
+    if (record == nullptr || record->released) return CallOriginal(original, window, message, wParam, lParam);
+  }
+  if (record->held || record->changing > 0 || record->judging > 0) {
+    if (!record->held) record->withheld = true;
+    return Withhold(window, message);
+  }
+  return CallOriginal(original, window, message, wParam, lParam);
 }
 
 // A released record costs a look-up per message; it tries to unhook again now and then.
@@ -697,7 +736,12 @@ LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return CallOriginal(original, window, message, wParam, lParam);
   }
   if (message == WM_TIMER && wParam == kReleaseTimer) {
-    if (!GuardsLately()) Release(window);
+    // A held text changed by a way no message shows, or its control moved to another window, is
+    // judged again: the hold may end, or move to the new IM.
+    if (!GuardsLately())
+      Release(window);
+    else
+      Classify(window, Again::IfChanged);
     return 0;
   }
   // Held or not, once the guard is off or the program gone, the window is let go as it next
@@ -710,10 +754,7 @@ LRESULT CALLBACK ShieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_SETTEXT) return ChangeCaption(window, message, wParam, lParam, original);
     return CallOriginal(original, window, message, wParam, lParam);
   }
-  if (IsPaintMessage(message) && (record->held || record->changing > 0)) {
-    if (!record->held) record->withheld = true;
-    return Withhold(window, message);
-  }
+  if (IsPaintMessage(message)) return Paint(window, message, wParam, lParam, original);
   if (ChangesText(message)) return ChangeText(window, message, wParam, lParam, original);
   return CallOriginal(original, window, message, wParam, lParam);
 }
