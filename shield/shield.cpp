@@ -162,13 +162,18 @@ constexpr auto kNothingMore = [](shield::SharedState&) noexcept {};
 // The section says that this module acts for the hook it serves now.
 void Serve() noexcept { WriteSection(kNothingMore); }
 
+void BeginAdoption() noexcept;
+
 void Remember(void* hook, bool guards) noexcept {
   const bool starts = guards && (served == 0 || hook != servedHook);
   InterlockedExchangePointer(&servedHook, hook);
   InterlockedExchange(&served, guards ? 1 : 0);
   InterlockedExchange(&lookedAt, static_cast<LONG>(GetTickCount()));
   InterlockedExchange(&looked, 1);
-  if (starts) Serve();
+  if (starts) {
+    Serve();
+    BeginAdoption();
+  }
 }
 
 bool GuardsLately() noexcept {
@@ -785,6 +790,100 @@ void Shield(HWND window, bool im) noexcept {
   }
 }
 
+
+// An IM window and its text control, watched from now on as if both had just been made.
+void Watch(HWND im, HWND text) noexcept {
+  Shield(im, true);
+  Shield(text, false);
+  // Without its record, or its IM's, no slot ever shows it: the program is told it missed one.
+  if (RecordOf(text) == nullptr || !WatchesCaption(im)) {
+    WriteSection([](shield::SharedState& state) noexcept { InterlockedIncrement(&state.missed); });
+  }
+  if (RecordOf(text) != nullptr) Classify(text);
+}
+
+// --- Adoption: the windows already open when the shield begins to serve ---
+
+// Each step looks at this many windows of the MDI area, so that no call keeps the client long; the
+// next step follows on a timer of the thread's. The area's children are walked in order: a window
+// closed under the walk sends it back to the first child (those watched already cost a look-up),
+// a few times at most.
+constexpr int kAdoptedPerStep = 32;
+constexpr int kAdoptionRestarts = 8;
+
+struct Adoption {
+  DWORD thread = 0;  // the frame's, and the only one that takes steps
+  HWND area = nullptr;
+  HWND next = nullptr;  // none: nothing more to adopt
+  int restarts = 0;
+  UINT_PTR timer = 0;
+};
+Adoption adoption;
+
+void EndAdoption() noexcept {
+  if (adoption.timer != 0) KillTimer(nullptr, adoption.timer);
+  adoption = {};
+}
+
+// The first "AOL Frame25" of this thread, as the guard finds the client's frame.
+HWND FrameOfThisThread() noexcept {
+  for (HWND frame = FindWindowExA(nullptr, nullptr, kFrameClass, nullptr); frame != nullptr;
+       frame = FindWindowExA(nullptr, frame, kFrameClass, nullptr)) {
+    if (GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId()) return frame;
+  }
+  return nullptr;
+}
+
+bool InArea(HWND window) noexcept {
+  return window != nullptr && IsWindow(window) && GetAncestor(window, GA_PARENT) == adoption.area;
+}
+
+bool RestartAdoption() noexcept {
+  if (++adoption.restarts > kAdoptionRestarts || !IsWindow(adoption.area)) return false;
+  adoption.next = GetWindow(adoption.area, GW_CHILD);
+  return true;
+}
+
+void CALLBACK AdoptOnTimer(HWND, UINT, UINT_PTR, DWORD) noexcept;
+
+void AdoptionStep() noexcept {
+  if (adoption.next == nullptr || adoption.thread != GetCurrentThreadId()) return;
+  if (!GuardsLately()) {
+    EndAdoption();
+    return;
+  }
+  for (int looked = 0; looked < kAdoptedPerStep && adoption.next != nullptr; ++looked) {
+    const HWND child = adoption.next;
+    if (!InArea(child)) {
+      if (!RestartAdoption()) break;
+      continue;
+    }
+    adoption.next = GetWindow(child, GW_HWNDNEXT);
+    const HWND text = FirstChildOfClass(child, kImTextClass);
+    if (text != nullptr && ImOfTextControl(text) == child) Watch(child, text);
+  }
+  if (adoption.next == nullptr || adoption.restarts > kAdoptionRestarts) {
+    EndAdoption();
+  } else if (adoption.timer == 0) {
+    adoption.timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &AdoptOnTimer);
+  }
+}
+
+void CALLBACK AdoptOnTimer(HWND, UINT, UINT_PTR, DWORD) noexcept { AdoptionStep(); }
+
+// On the thread that began serving, if it made the client's frame: every MDI child there is
+// taken, its first text control and its caption, as when they are made.
+void BeginAdoption() noexcept {
+  const HWND frame = FrameOfThisThread();
+  const HWND area = frame == nullptr ? nullptr : FirstChildOfClass(frame, kMdiClass);
+  if (area == nullptr) return;
+  EndAdoption();
+  adoption.thread = GetCurrentThreadId();
+  adoption.area = area;
+  adoption.next = GetWindow(area, GW_CHILD);
+  AdoptionStep();
+}
+
 }  // namespace
 
 // Runs on the client's thread while each of its windows is made, after WM_CREATE: before the
@@ -797,13 +896,25 @@ extern "C" __declspec(dllexport) void CALLBACK
   // Delivered out of context, the call would be in the program's own process, on a window of
   // another: the section of that name is none, and the hook is then foreign.
   if (!HookServed(hook)) return;
+  AdoptionStep();
   const HWND im = ImOfTextControl(window);
-  if (im == nullptr) return;
-  Shield(im, true);
-  Shield(window, false);
-  // Without its record, or its IM's, no slot ever shows it: the program is told it missed one.
-  if (RecordOf(window) == nullptr || !WatchesCaption(im)) {
-    WriteSection([](shield::SharedState& state) noexcept { InterlockedIncrement(&state.missed); });
+  if (im != nullptr) Watch(im, window);
+}
+
+// The program's hook on the messages of the client's thread, set while it waits for the shield to
+// serve: in-context window events run only while the client makes a window, and this one runs at
+// the next message the thread takes, so the shield adopts what is open at once. It serves the hook
+// the section names, judged as any other.
+extern "C" __declspec(dllexport) LRESULT CALLBACK ShieldThreadStarted(int code, WPARAM wParam, LPARAM lParam) noexcept {
+  static DWORD lookedAtSection = 0;  // the client's thread's alone: one look per interval
+  const DWORD now = GetTickCount();
+  if (code == HC_ACTION) {
+    if (served != 0 && GuardsLately()) {
+      AdoptionStep();
+    } else if (Snapshot snapshot;
+               now - std::exchange(lookedAtSection, now) >= kCheckMs && ReadSection(snapshot) && snapshot.hook != 0) {
+      HookServed(reinterpret_cast<void*>(snapshot.hook));
+    }
   }
-  if (RecordOf(window) != nullptr) Classify(window);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }

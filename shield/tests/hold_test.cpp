@@ -752,6 +752,41 @@ TEST_F(Hold, ASlotIsClearedOnceTheShieldLetsGoOfItsControl) {
   EXPECT_NE(SlotOf(*state, fresh), nullptr);
 }
 
+// The windows open before the guard is activated are taken as if made after: the shield starts at
+// once, however long the client makes no window, and judges each IM's text and caption.
+TEST_F(Hold, WhatIsOpenWhenTheGuardIsActivatedIsWatchedAtOnce) {
+  ASSERT_TRUE(program_->Do(kDeactivate));
+  const HWND punt = ImText("hello there");
+  const HWND harmless = ImText("hello");
+  const HWND lobby = OpenWindow("Lobby");
+  const HWND renamed = AddText(lobby, "Bob: hello there");
+  std::vector<HWND> many;
+  for (int opened = 0; opened < 100; ++opened) many.push_back(ImText("hi"));
+  Pump(50ms);
+  ASSERT_TRUE(Painted(punt)) << "not guarded yet";
+  wakeUps = 0;
+  ASSERT_TRUE(program_->Do(kActivate));
+  Pump(300ms);
+  EXPECT_FALSE(Painted(punt));
+  EXPECT_EQ(wakeUps, 1);
+  EXPECT_TRUE(Painted(harmless));
+  auto state = SectionNow();
+  ASSERT_NE(state, nullptr);
+  ASSERT_NE(SlotOf(*state, punt), nullptr);
+  EXPECT_EQ(SlotOf(*state, punt)->held, 1);
+  ASSERT_NE(SlotOf(*state, harmless), nullptr);
+  EXPECT_EQ(SlotOf(*state, harmless)->held, 0);
+  EXPECT_EQ(std::count_if(many.begin(), many.end(), [&](HWND text) { return SlotOf(*state, text) != nullptr; }), 100);
+  EXPECT_EQ(SlotOf(*state, renamed), nullptr) << "not an IM by its caption";
+  EXPECT_TRUE(Painted(renamed));
+
+  SetWindowTextA(lobby, ">Instant Message From: Bob");
+  EXPECT_FALSE(Painted(renamed)) << "an IM now, and a punt's";
+  state = SectionNow();
+  ASSERT_NE(SlotOf(*state, renamed), nullptr);
+  EXPECT_EQ(SlotOf(*state, renamed)->held, 1);
+}
+
 // A section that is not the program's, or names another hook, is never written, whatever the
 // shield has to say: a control let go, a new one.
 TEST_F(Hold, ASectionOfAnotherHookOrNoneOfTheProgramsIsNeverWritten) {
