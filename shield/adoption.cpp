@@ -28,6 +28,9 @@ struct Adoption {
   UINT_PTR timer = 0;
 };
 Adoption adoption;
+// The hook whose windows were adopted: a hook begun on another thread of the client is adopted
+// when the frame's thread next runs the shield.
+std::atomic<void*> adoptedFor{nullptr};
 
 void EndAdoption() noexcept {
   if (adoption.timer != 0) KillTimer(nullptr, adoption.timer);
@@ -99,10 +102,16 @@ void BeginAdoption() noexcept {
   const HWND frame = FrameOfThisThread();
   const HWND area = frame == nullptr ? nullptr : FirstChildOfClass(frame, kMdiClass);
   if (area == nullptr) return;
+  adoptedFor.store(ServedHook());
   EndAdoption();
   adoption.thread = GetCurrentThreadId();
   adoption.area = area;
   adoption.next = GetWindow(area, GW_CHILD);
+  AdoptionStep();
+}
+
+void AdoptUnlessAdopted() noexcept {
+  if (adoptedFor.load() != ServedHook()) BeginAdoption();
   AdoptionStep();
 }
 

@@ -220,5 +220,7 @@ void Watch(HWND im, HWND text) noexcept;
 // The windows open when the shield begins to serve, taken in bounded steps.
 void BeginAdoption() noexcept;
 void AdoptionStep() noexcept;
+// A step, the adoption begun first if the hook served was begun on another thread.
+void AdoptUnlessAdopted() noexcept;
 
 }  // namespace shield::internal
