@@ -182,7 +182,7 @@ Tally RunTestExe(const fs::path& exe, const fs::path& results, const std::wstrin
   for (const std::string& test : tally->failedTests) Say("  failed: " + test);
   for (const std::string& test : tally->skippedByThemselves) Say("  skipped by the test itself (see its log): " + test);
   if (!fault.empty()) {
-    Say("  " + name + ".exe " + fault + ": see results\\" + name + ".log");
+    Say("  " + name + ".exe " + fault + (ended.started ? ": see results\\" + name + ".log" : ""));
     ++tally->failed;
   }
   return *tally;
@@ -204,6 +204,9 @@ std::vector<fs::path> TestExes(const fs::path& tests, const std::vector<std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Inherited by every exe started: one that crashes ends at once and fails, where Windows would
+  // otherwise hold it in a dialog until someone comes.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   const fs::path kit = KitFolder();
   const std::vector<std::string> named(argv + 1, argv + argc);
   const std::vector<fs::path> exes = TestExes(kit / "tests", named);
