@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,56 @@ TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
   EXPECT_EQ(ControlTextOf(GetWindow(delivered, GW_CHILD)), megabytes);
   client.SetText(delivered, megabytes);
   EXPECT_EQ(testkit::WindowText(delivered), megabytes);
+}
+
+// What reaches an IM text control's procedure from outside it: a subclass, as the shield puts one
+// in front of it. Used on the client's thread alone.
+std::vector<UINT> messagesToSubclass;
+WNDPROC procedureBelow = nullptr;
+
+LRESULT CALLBACK NotingSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  messagesToSubclass.push_back(message);
+  return CallWindowProcA(procedureBelow, hwnd, message, wParam, lParam);
+}
+
+// Filled by the control's own message or written by the client's own code, an IM's text is what
+// the control answers and paints, NUL and all, while nothing in front of it saw a text message.
+TEST_F(ClientTest, AnImTextTakesATextByTheControlsOwnMeansUnseenInFrontOfIt) {
+  struct Way {
+    const char* name;
+    void (PracticeClient::*give)(HWND, std::string_view);
+    std::size_t messagesInFront;  // the private message alone, or nothing
+  };
+  const Way ways[] = {{"filled", &PracticeClient::FillText, 1}, {"written", &PracticeClient::WriteText, 0}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const HWND im = client.DeliverIm("Bob", "");
+    const HWND text = ChildrenOf(im).front();
+    ASSERT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::seconds(5), 1));
+    client.RunOnClientThread([&] {
+      procedureBelow = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingSubclass)));
+      messagesToSubclass.clear();
+    });
+    const std::string given("Bob: hello\0 there", 17);
+    (client.*way.give)(text, given);
+    // What came before the paint that showed it, and the paint, which reads the text through the chain.
+    std::vector<UINT> inFront;
+    client.RunOnClientThread([&] { inFront = messagesToSubclass; });
+    inFront.erase(std::ranges::find(inFront, static_cast<UINT>(WM_PAINT)), inFront.end());
+    ASSERT_EQ(inFront.size(), way.messagesInFront);
+    if (!inFront.empty()) {
+      EXPECT_GE(inFront[0], static_cast<UINT>(WM_APP)) << "the control's own message";
+    }
+    EXPECT_EQ(ControlTextOf(text), given);
+    EXPECT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::seconds(5), 2)) << "painted again";
+    EXPECT_EQ(client.EventsOfKind(practice::kTextPainted).back().window, text);
+    EXPECT_TRUE(client.MessagesOf(text).empty());
+    client.Destroy(im);
+    client.ClearEvents();
+  }
+  EXPECT_THROW(client.FillText(client.Frame(), "x"), std::runtime_error);
+  EXPECT_THROW(client.WriteText(client.OpenChatRoom(), "x"), std::runtime_error);
 }
 
 TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
