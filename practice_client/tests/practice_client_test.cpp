@@ -230,8 +230,8 @@ TEST_F(ClientTest, AnImTextTakesATextByTheControlsOwnMeansUnseenInFrontOfIt) {
     const HWND text = ChildrenOf(im).front();
     ASSERT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::seconds(5), 1));
     client.RunOnClientThread([&] {
-      procedureBelow = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingSubclass)));
+      procedureBelow =
+          reinterpret_cast<WNDPROC>(SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingSubclass)));
       messagesToSubclass.clear();
     });
     const std::string given("Bob: hello\0 there", 17);
