@@ -2,6 +2,7 @@
 // controls count the paint messages that reach their own procedure. The program's side is
 // shield_link itself, in a second process of this exe ("--program"), driven by posted commands:
 // it hooks this process with the shield, in context, and reports every wake-up it is given.
+#include <richedit.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";      // "begins with RI
 constexpr char kEagerClass[] = "RICHCNTL Eager";              // paints and draws at once when its text changes
 constexpr wchar_t kHugeClass[] = L"RICHCNTL Huge";            // Unicode, and claims the longest text there is
 constexpr char kTreacherousClass[] = "RICHCNTL Treacherous";  // destroys itself while its text is read
+constexpr char kScriptedClass[] = "RICHCNTL Scripted";        // sets its own text on any message it takes text by
 
 // --- The client's side ---
 
@@ -111,6 +113,39 @@ LRESULT CALLBACK HugeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool IsAnyPaint(UINT message) { return IsPaint(message) || message == WM_PRINT || message == WM_PRINTCLIENT; }
+
+// Every message a control may change its text by, known to the shield or not: the control's own
+// private message among them.
+constexpr UINT kOwnText = WM_APP + 21;
+struct TextMessage {
+  const char* name;
+  UINT message;
+};
+constexpr TextMessage kTextMessages[] = {
+    {"WM_SETTEXT", WM_SETTEXT},     {"EM_REPLACESEL", EM_REPLACESEL},
+    {"EM_SETTEXTEX", EM_SETTEXTEX}, {"EM_STREAMIN", EM_STREAMIN},
+    {"WM_PASTE", WM_PASTE},         {"WM_CUT", WM_CUT},
+    {"WM_CLEAR", WM_CLEAR},         {"WM_UNDO", WM_UNDO},
+    {"EM_UNDO", EM_UNDO},           {"EM_REDO", EM_REDO},
+    {"WM_CHAR", WM_CHAR},           {"WM_IME_CHAR", WM_IME_CHAR},
+    {"WM_KEYDOWN", WM_KEYDOWN},     {"EM_PASTESPECIAL", EM_PASTESPECIAL},
+    {"WM_UNICHAR", WM_UNICHAR},     {"its own private message", kOwnText},
+};
+std::string scriptedText;  // what the scripted control takes by any of them but WM_SETTEXT
+
+// Sets its text by its own code and asks to be painted, as a control that renders it later would.
+LRESULT CALLBACK ScriptedTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsAnyPaint(message)) ++paintsReceived;
+  const bool takesText = std::any_of(std::begin(kTextMessages), std::end(kTextMessages),
+                                     [&](const TextMessage& known) { return known.message == message; });
+  if (!takesText) return DefWindowProcA(window, message, wParam, lParam);
+  const LPARAM text = message == WM_SETTEXT ? lParam : reinterpret_cast<LPARAM>(scriptedText.c_str());
+  const LRESULT result = DefWindowProcA(window, WM_SETTEXT, 0, text);
+  InvalidateRect(window, nullptr, TRUE);
+  return message == WM_SETTEXT ? result : 0;
+}
+
 // Armed, the next read of its text destroys it, and may open a harmless IM in its place.
 bool treacheryArmed = false;
 std::string treacheryReplacement;
@@ -155,8 +190,9 @@ void RegisterClasses() {
   const HINSTANCE module = GetModuleHandleA(nullptr);
   for (const auto& [name, procedure] :
        {std::pair{kAnsiClass, &TextProcA}, std::pair{kEagerClass, &EagerTextProc},
-        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{"AOL Frame25", &DefWindowProcA},
-        std::pair{"Other Frame", &DefWindowProcA}, std::pair{"AOL Child", &DefMDIChildProcA}}) {
+        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{kScriptedClass, &ScriptedTextProc},
+        std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"Other Frame", &DefWindowProcA},
+        std::pair{"AOL Child", &DefMDIChildProcA}}) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = module;
@@ -179,7 +215,7 @@ std::string TextOf(HWND window) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-enum class Width { Ansi, Unicode, Eager, Huge, Treacherous };
+enum class Width { Ansi, Unicode, Eager, Huge, Treacherous, Scripted };
 
 class Hold : public testing::Test {
  protected:
@@ -222,6 +258,7 @@ class Hold : public testing::Test {
     }
     const char* name = width == Width::Eager         ? kEagerClass
                        : width == Width::Treacherous ? kTreacherousClass
+                       : width == Width::Scripted    ? kScriptedClass
                                                      : kAnsiClass;
     return CreateWindowExA(0, name, ansi.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, parent, nullptr, nullptr,
                            nullptr);
@@ -473,6 +510,68 @@ TEST_F(Hold, EveryWayTheTextChangesIsJudgedBeforeItShows) {
   }
 }
 
+bool HeldInSection(HWND text) {
+  const auto state = SectionNow();
+  const shield::WatchedControl* slot = state == nullptr ? nullptr : SlotOf(*state, text);
+  return slot != nullptr && slot->held == 1;
+}
+
+// However the text comes, by a message the shield lists, one it does not, or none at all, a punt is
+// never painted and always held; a harmless text is painted and never held.
+TEST_F(Hold, ATextByAnyMessageOrNoneIsJudgedBeforeItIsPainted) {
+  for (const bool punt : {true, false}) {
+    const std::string text = punt ? "Bob: hello there" : "Bob: hello";
+    scriptedText = text;
+    for (const TextMessage& way : kTextMessages) {
+      SCOPED_TRACE(std::string(way.name) + (punt ? ", a punt" : ", harmless"));
+      const HWND control = ImText("", Width::Scripted);
+      Pump(30ms);
+      paintsReceived = wakeUps = 0;
+      SendMessageA(control, way.message, way.message == WM_CHAR ? ' ' : 0,
+                   way.message == WM_SETTEXT ? reinterpret_cast<LPARAM>(text.c_str()) : 0);
+      Pump(50ms);
+      EXPECT_EQ(TextOf(control), text);
+      EXPECT_EQ(paintsReceived > 0, !punt) << paintsReceived << " paint messages";
+      EXPECT_EQ(HeldInSection(control), punt);
+      EXPECT_EQ(wakeUps, punt ? 1 : 0);
+      DestroyWindow(GetParent(control));
+    }
+  }
+}
+
+// The text written past every procedure, then each paint message the control can be given.
+TEST_F(Hold, ATextWrittenWithoutAMessageIsJudgedByWhicheverPaintComesFirst) {
+  struct Paint {
+    const char* name;
+    UINT message;
+  };
+  for (const bool punt : {true, false}) {
+    for (const Paint& paint :
+         {Paint{"WM_PAINT", WM_PAINT}, Paint{"WM_ERASEBKGND", WM_ERASEBKGND}, Paint{"WM_NCPAINT", WM_NCPAINT},
+          Paint{"WM_PRINT", WM_PRINT}, Paint{"WM_PRINTCLIENT", WM_PRINTCLIENT}}) {
+      SCOPED_TRACE(std::string(paint.name) + (punt ? ", a punt" : ", harmless"));
+      const HWND control = ImText("", Width::Scripted);
+      Pump(30ms);
+      paintsReceived = wakeUps = 0;
+      DefWindowProcA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(punt ? "Bob: hello there" : "Bob: hello"));
+      HDC dc = GetDC(control);
+      if (paint.message == WM_PAINT) {
+        InvalidateRect(control, nullptr, FALSE);
+        UpdateWindow(control);
+      } else {
+        SendMessageA(control, paint.message, paint.message == WM_NCPAINT ? 1 : reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT);
+      }
+      ReleaseDC(control, dc);
+      EXPECT_EQ(paintsReceived > 0, !punt) << paintsReceived << " paint messages";
+      EXPECT_EQ(HeldInSection(control), punt);
+      Pump(50ms);
+      EXPECT_EQ(wakeUps, punt ? 1 : 0);
+      DestroyWindow(GetParent(control));
+    }
+  }
+}
+
 TEST_F(Hold, ATextChangedInsideAnotherChangeIsJudgedBeforeItShows) {
   const HWND text = ImText("", Width::Eager);
   Pump(30ms);
@@ -651,6 +750,41 @@ TEST_F(Hold, ASlotIsClearedOnceTheShieldLetsGoOfItsControl) {
   state = SectionNow();
   EXPECT_EQ(state->servedHook, state->hook);
   EXPECT_NE(SlotOf(*state, fresh), nullptr);
+}
+
+// The windows open before the guard is activated are taken as if made after: the shield starts at
+// once, however long the client makes no window, and judges each IM's text and caption.
+TEST_F(Hold, WhatIsOpenWhenTheGuardIsActivatedIsWatchedAtOnce) {
+  ASSERT_TRUE(program_->Do(kDeactivate));
+  const HWND punt = ImText("hello there");
+  const HWND harmless = ImText("hello");
+  const HWND lobby = OpenWindow("Lobby");
+  const HWND renamed = AddText(lobby, "Bob: hello there");
+  std::vector<HWND> many;
+  for (int opened = 0; opened < 100; ++opened) many.push_back(ImText("hi"));
+  Pump(50ms);
+  ASSERT_TRUE(Painted(punt)) << "not guarded yet";
+  wakeUps = 0;
+  ASSERT_TRUE(program_->Do(kActivate));
+  Pump(300ms);
+  EXPECT_FALSE(Painted(punt));
+  EXPECT_EQ(wakeUps, 1);
+  EXPECT_TRUE(Painted(harmless));
+  auto state = SectionNow();
+  ASSERT_NE(state, nullptr);
+  ASSERT_NE(SlotOf(*state, punt), nullptr);
+  EXPECT_EQ(SlotOf(*state, punt)->held, 1);
+  ASSERT_NE(SlotOf(*state, harmless), nullptr);
+  EXPECT_EQ(SlotOf(*state, harmless)->held, 0);
+  EXPECT_EQ(std::count_if(many.begin(), many.end(), [&](HWND text) { return SlotOf(*state, text) != nullptr; }), 100);
+  EXPECT_EQ(SlotOf(*state, renamed), nullptr) << "not an IM by its caption";
+  EXPECT_TRUE(Painted(renamed));
+
+  SetWindowTextA(lobby, ">Instant Message From: Bob");
+  EXPECT_FALSE(Painted(renamed)) << "an IM now, and a punt's";
+  state = SectionNow();
+  ASSERT_NE(SlotOf(*state, renamed), nullptr);
+  EXPECT_EQ(SlotOf(*state, renamed)->held, 1);
 }
 
 // A section that is not the program's, or names another hook, is never written, whatever the
