@@ -135,8 +135,10 @@ void MeasureReactivated(ScriptedClient& client, clientkit::CountingWindowSystem&
                         int punts) {
   std::mt19937 random(20270102);  // the same gaps on every run
   const std::size_t linesBefore = CountOf(client, "chat-line");
+  const std::size_t deniedBefore = guard.list2.size();
   const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, kReactivated);
-  AwaitChatLines(client, linesBefore + static_cast<std::size_t>(kLinesPerPunt * kReactivated.handled));
+  // A sender denied in an earlier backdrop is killed again without a word.
+  AwaitChatLines(client, linesBefore + static_cast<std::size_t>(kLinesPerPunt) * (guard.list2.size() - deniedBefore));
   Reactivate(guard);
   const Quiet quiet = MeasureQuiet(client, counting);
   const bench::Run first = bench::PuntOneByOne(client, "Reactivateda", bench::kArrowForm, punts, random);
