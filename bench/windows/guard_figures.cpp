@@ -121,7 +121,7 @@ void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& c
 
 // The IMs of a backdrop open across a Deactivate and an Activate, as the member switches the guard
 // off and on: all of them older than the shield's new hook.
-constexpr bench::Backdrop kReactivated{"after Deactivate and Activate", 20, 200};
+constexpr bench::Backdrop kReactivated{"after Deactivate, Activate", 20, 200};
 
 void Reactivate(bench::GuardHost& guard) {
   guard.timer1.SetEnabled(false);
