@@ -86,12 +86,15 @@ LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
+// The client's frame with its MDI area, and beside it a frame of another class, as alike as can
+// be, whose controls the shield never takes (it takes those of the client's frame, already open
+// ones too): the controls without the shield.
 class Client {
  public:
   Client() {
     for (const auto& [name, procedure] :
-         {std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"AOL Child", &DefMDIChildProcA},
-          std::pair{"RICHCNTL", &TextProc}}) {
+         {std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"Unshielded Frame", &DefWindowProcA},
+          std::pair{"AOL Child", &DefMDIChildProcA}, std::pair{"RICHCNTL", &TextProc}}) {
       WNDCLASSA windowClass{};
       windowClass.lpfnWndProc = procedure;
       windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -100,25 +103,31 @@ class Client {
     }
     frame = CreateWindowExA(0, "AOL Frame25", "America  Online", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
                             nullptr, nullptr, nullptr, nullptr);
-    CLIENTCREATESTRUCT mdi{nullptr, 50000};
-    area_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 440, frame,
-                            nullptr, nullptr, &mdi);
+    areas_[0] = AreaOf(frame);
+    areas_[1] = AreaOf(CreateWindowExA(0, "Unshielded Frame", "America  Online", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 640,
+                                       0, 640, 480, nullptr, nullptr, nullptr, nullptr));
   }
 
-  HWND OpenIm() {
+  HWND OpenIm(bool shielded = true) {
     return CreateWindowExA(WS_EX_MDICHILD, "AOL Child", ">Instant Message From: Bob",
-                           WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, area_, nullptr, nullptr,
-                           nullptr);
+                           WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, areas_[shielded ? 0 : 1],
+                           nullptr, nullptr, nullptr);
   }
   static HWND AddText(HWND im, const char* text) {
     return CreateWindowExA(0, "RICHCNTL", text, WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, im, nullptr, nullptr, nullptr);
   }
-  HWND ImText(const char* text) { return AddText(OpenIm(), text); }
+  HWND ImText(const char* text, bool shielded = true) { return AddText(OpenIm(shielded), text); }
 
   HWND frame = nullptr;
 
  private:
-  HWND area_ = nullptr;
+  static HWND AreaOf(HWND frame) {
+    CLIENTCREATESTRUCT mdi{nullptr, 50000};
+    return CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 440, frame,
+                           nullptr, nullptr, &mdi);
+  }
+
+  HWND areas_[2] = {};
 };
 
 struct MessageCost {
@@ -160,8 +169,8 @@ struct Harmless {
   HWND longText = nullptr;
 };
 
-Harmless HarmlessTexts(Client& client) {
-  Harmless controls{client.ImText("Bob: hello"), client.ImText("Bob: hello")};
+Harmless HarmlessTexts(Client& client, bool shielded) {
+  Harmless controls{client.ImText("Bob: hello", shielded), client.ImText("Bob: hello", shielded)};
   SetWindowTextA(controls.longText, ("Bob: " + std::string(kBigText, 'a')).c_str());
   return controls;
 }
@@ -225,12 +234,12 @@ void PrintMessages(const char* what, const MessageCost& cost) {
 int main(int argc, char** argv) {
   if (programside::IsProgramSide(argc, argv)) return programside::RunProgramSide(argv);
   Client client;
-  // Made before the program hooks the client: no shield.
-  const HWND plain = client.ImText("Bob: hello");
-  const HWND plainUnder = client.ImText("Bob: hello");
+  // In the other frame: no shield, however long they stay open.
+  const HWND plain = client.ImText("Bob: hello", false);
+  const HWND plainUnder = client.ImText("Bob: hello", false);
   SubclassOver(plainUnder, 0);
   const double createdUnhooked = Creations(client);
-  const Harmless plainTexts = HarmlessTexts(client);
+  const Harmless plainTexts = HarmlessTexts(client, false);
 
   Program program(client.frame);
   if (!program.started()) {
@@ -242,7 +251,7 @@ int main(int argc, char** argv) {
   const HWND held = client.ImText("Bob: hello there");
   const HWND releasedUnder = client.ImText("Bob: hello");
   SubclassOver(releasedUnder, 1);
-  const Harmless shieldedTexts = HarmlessTexts(client);
+  const Harmless shieldedTexts = HarmlessTexts(client, true);
   Pump(50ms);
 
   const MessageCost plainCost = MessagesTo(plain);
