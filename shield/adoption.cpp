@@ -10,11 +10,13 @@ using clientkit::names::kFrameClass;
 using clientkit::names::kImTextClass;
 using clientkit::names::kMdiClass;
 
-// Each step looks at this many windows of the MDI area, so that no call keeps the client long; the
+// Each step looks at no more than this many windows of the MDI area and watches no more than this
+// many IMs (some hundred microseconds each under Wine), so that no call keeps the client long; the
 // next step follows on a timer of the thread's. The area's children are walked in order, each
 // looked at again before it is touched: a window closed under the walk sends it back to the first
 // child (those watched already cost a look-up), a few times at most; the rest is then the guard's.
-constexpr int kAdoptedPerStep = 32;
+constexpr int kLookedAtPerStep = 32;
+constexpr int kWatchedPerStep = 4;
 constexpr int kAdoptionRestarts = 8;
 
 // The frame's thread's alone: only it takes steps.
@@ -26,6 +28,9 @@ struct Adoption {
   UINT_PTR timer = 0;
 };
 Adoption adoption;
+// The hook whose windows were adopted: a hook begun on another thread of the client is adopted
+// when the frame's thread next runs the shield.
+std::atomic<void*> adoptedFor{nullptr};
 
 void EndAdoption() noexcept {
   if (adoption.timer != 0) KillTimer(nullptr, adoption.timer);
@@ -70,7 +75,9 @@ void AdoptionStep() noexcept {
     return;
   }
   bool walking = true;
-  for (int looked = 0; looked < kAdoptedPerStep && walking && adoption.next != nullptr; ++looked) {
+  int watched = 0;
+  for (int looked = 0; looked < kLookedAtPerStep && watched < kWatchedPerStep && walking && adoption.next != nullptr;
+       ++looked) {
     const HWND child = adoption.next;
     if (!InArea(child)) {
       walking = RestartAdoption();
@@ -78,7 +85,10 @@ void AdoptionStep() noexcept {
     }
     adoption.next = GetWindow(child, GW_HWNDNEXT);
     const HWND text = FirstChildOfClass(child, kImTextClass);
-    if (text != nullptr && ImOfTextControl(text) == child) Watch(child, text);
+    if (text != nullptr && ImOfTextControl(text) == child) {
+      Watch(child, text);
+      ++watched;
+    }
   }
   if (!walking || adoption.next == nullptr) {
     EndAdoption();
@@ -92,10 +102,16 @@ void BeginAdoption() noexcept {
   const HWND frame = FrameOfThisThread();
   const HWND area = frame == nullptr ? nullptr : FirstChildOfClass(frame, kMdiClass);
   if (area == nullptr) return;
+  adoptedFor.store(ServedHook());
   EndAdoption();
   adoption.thread = GetCurrentThreadId();
   adoption.area = area;
   adoption.next = GetWindow(area, GW_CHILD);
+  AdoptionStep();
+}
+
+void AdoptUnlessAdopted() noexcept {
+  if (adoptedFor.load() != ServedHook()) BeginAdoption();
   AdoptionStep();
 }
 

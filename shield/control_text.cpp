@@ -1,5 +1,6 @@
 // The control's text and its IM's caption, read as the guard reads them from outside the client.
 #include <algorithm>
+#include <cstring>
 
 #include "clienttext/im_reading.h"
 #include "clienttext/punt_patterns.h"
@@ -70,10 +71,19 @@ bool ReadCaption(HWND window, HeapText& caption) noexcept {
   return true;
 }
 
-// FNV-1a over every character read: a same-length change differs as surely as any other.
+// Over every character read, a word at a time (the paint gate hashes every text it is shown): a
+// same-length change differs as surely as any other.
 std::uint64_t HashOf(std::string_view text) noexcept {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  constexpr std::uint64_t kPrime = 0x100000001B3u;
+  std::uint64_t hash = 0xCBF29CE484222325u ^ text.size();
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    hash = (hash ^ word) * kPrime;
+    hash ^= hash >> 29;
+  }
+  for (; at < text.size(); ++at) hash = (hash ^ static_cast<unsigned char>(text[at])) * kPrime;
   return hash;
 }
 

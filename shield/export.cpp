@@ -26,7 +26,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ShieldThreadStarted(int code, 
   if (code == HC_ACTION) {
     const DWORD now = GetTickCount();
     if (internal::Serving() && internal::GuardsLately()) {
-      internal::AdoptionStep();
+      internal::AdoptUnlessAdopted();
     } else if (now - lookedAt.exchange(now) >= internal::kCheckMs) {
       internal::HookServed(reinterpret_cast<void*>(internal::NamedHook()));
     }

@@ -164,6 +164,8 @@ void Classify(HWND window, Again again) noexcept {
   }
   record->judgedOnce = true;
   record->judged = verdict.of;
+  // A control moved into another IM window has its caption watched from now on.
+  if (verdict.im != nullptr && !WatchesCaption(verdict.im)) Shield(verdict.im, true);
   const HWND im = verdict.im != nullptr && WatchesCaption(verdict.im) ? verdict.im : nullptr;
   if (verdict.punt) {
     Hold(window, im);

@@ -157,6 +157,7 @@ struct Shielded {
   DWORD heldSince = 0;       // GetTickCount when the hold began
   int changing = 0;          // known text changes in progress, nested ones counted
   int judging = 0;           // reads of its text in progress: a paint meanwhile waits for the verdict
+  int painting = 0;          // paints let through in progress: those they send inside are of that text
   unsigned judgements = 0;   // one more at each judgement begun: an older one that ends later is stale
   bool withheld = false;     // a paint was withheld, to be made good once the text is judged harmless
   bool dark = false;         // its window region is the empty one, so that no drawing shows
@@ -219,5 +220,7 @@ void Watch(HWND im, HWND text) noexcept;
 // The windows open when the shield begins to serve, taken in bounded steps.
 void BeginAdoption() noexcept;
 void AdoptionStep() noexcept;
+// A step, the adoption begun first if the hook served was begun on another thread.
+void AdoptUnlessAdopted() noexcept;
 
 }  // namespace shield::internal

@@ -55,10 +55,12 @@ LRESULT Withhold(HWND window, UINT message) noexcept {
 }
 
 // The paint gate: whatever way the text changed, by a message the shield knows, one it does not, or
-// none, it is judged before it is painted. A paint while the text changes or is read waits too.
+// none, it is judged before it is painted. A paint while the text changes or is read waits too. The
+// frame and background paints that a paint let through sends (BeginPaint's) are of the text just
+// judged: a control that changed it inside its own paint would draw it there whatever came first.
 LRESULT Paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   Shielded* record = RecordOf(window);
-  if (!record->held && record->changing == 0 && record->judging == 0) {
+  if (record->painting == 0 && !record->held && record->changing == 0 && record->judging == 0) {
     Classify(window, Again::IfChanged);
     record = RecordOf(window);
     if (record == nullptr || record->released) return CallOriginal(original, window, message, wParam, lParam);
@@ -67,7 +69,10 @@ LRESULT Paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Ori
     if (!record->held) record->withheld = true;
     return Withhold(window, message);
   }
-  return CallOriginal(original, window, message, wParam, lParam);
+  ++record->painting;
+  const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
+  if (Shielded* still = RecordOf(window)) --still->painting;
+  return result;
 }
 
 // What the message carries is not looked at: the control reads it first, and may refuse it. An IM's
