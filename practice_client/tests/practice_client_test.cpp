@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// After windows.h, which it needs.
+#include <richedit.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
@@ -208,6 +211,10 @@ TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
 // What reaches an IM text control's procedure from outside it: a subclass, as the shield puts one
 // in front of it. Used on the client's thread alone.
 std::vector<UINT> messagesToSubclass;
+// The messages by which a text is set or edited, known to anyone who subclasses a control.
+constexpr UINT kEditingMessages[] = {WM_SETTEXT,   WM_CHAR,     WM_KEYDOWN,     WM_PASTE,    WM_CUT,
+                                     WM_CLEAR,     WM_UNDO,     WM_UNICHAR,     WM_IME_CHAR, EM_REPLACESEL,
+                                     EM_SETTEXTEX, EM_STREAMIN, EM_PASTESPECIAL};
 WNDPROC procedureBelow = nullptr;
 
 LRESULT CALLBACK NotingSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -221,7 +228,7 @@ TEST_F(ClientTest, AnImTextTakesATextByTheControlsOwnMeansUnseenInFrontOfIt) {
   struct Way {
     const char* name;
     void (PracticeClient::*give)(HWND, std::string_view);
-    std::size_t messagesInFront;  // the private message alone, or nothing
+    std::size_t privateMessages;  // the control's own message, or none
   };
   const Way ways[] = {{"filled", &PracticeClient::FillText, 1}, {"written", &PracticeClient::WriteText, 0}};
   for (const Way& way : ways) {
@@ -236,13 +243,15 @@ TEST_F(ClientTest, AnImTextTakesATextByTheControlsOwnMeansUnseenInFrontOfIt) {
     });
     const std::string given("Bob: hello\0 there", 17);
     (client.*way.give)(text, given);
-    // What came before the paint that showed it, and the paint, which reads the text through the chain.
+    // Whatever else the window manager sends meanwhile (the paint, which reads the text through
+    // the chain, among them), no message that sets or edits a text.
     std::vector<UINT> inFront;
     client.RunOnClientThread([&] { inFront = messagesToSubclass; });
-    inFront.erase(std::ranges::find(inFront, static_cast<UINT>(WM_PAINT)), inFront.end());
-    ASSERT_EQ(inFront.size(), way.messagesInFront);
-    if (!inFront.empty()) {
-      EXPECT_GE(inFront[0], static_cast<UINT>(WM_APP)) << "the control's own message";
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::ranges::count_if(inFront, [](UINT m) { return m >= WM_APP && m < 0xC000; })),
+        way.privateMessages);
+    for (const UINT editing : kEditingMessages) {
+      EXPECT_EQ(std::ranges::count(inFront, editing), 0) << "message " << editing;
     }
     EXPECT_EQ(ControlTextOf(text), given);
     EXPECT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::seconds(5), 2)) << "painted again";
