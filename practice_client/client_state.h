@@ -56,6 +56,7 @@ struct ClientWindow {
   bool keyDown = false;           // the first half of a press
   bool buttonDown = false;
   bool painted = false;      // an IM text: the text it holds has been painted
+  std::string text;          // an IM text: what it holds, answers and paints, kept as a rich-text control keeps its own
   HWND view = nullptr;       // a chat room's view
   HWND recipient = nullptr;  // a Send IM window's fields
   HWND message = nullptr;
@@ -99,6 +100,10 @@ class State {
   HWND AddTopLevel(std::string_view className, std::string_view title);
   void Destroy(HWND window);
   void SetTextQuietly(HWND window, std::string_view text);
+  // An IM text control takes a text by its own private message, or by the client's own code
+  // writing it and invalidating the control: no message that anyone else knows reaches it.
+  void FillText(HWND control, std::string_view text);
+  void WriteText(HWND control, std::string_view text);
 
   // Any thread.
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
@@ -164,6 +169,9 @@ class State {
   void OnNewText(ClientWindow& control);
   LRESULT OnPaint(ClientWindow& control, Draw draw);
   LRESULT OnTextPaint(ClientWindow& text);
+  LRESULT OnTextCopied(const ClientWindow& text, WPARAM room, LPARAM buffer) const;
+  void OnTextHeld(ClientWindow& text, std::string_view held);
+  ClientWindow& ImTextControl(HWND control) const;
   void OnTextDestroyed(ClientWindow& text);
   LRESULT OnChatChar(ClientWindow& edit, WPARAM code);
   LRESULT OnKeyDown(ClientWindow& button, WPARAM key);

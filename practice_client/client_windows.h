@@ -26,6 +26,7 @@ inline constexpr char kStateProperty[] = "PracticeClientState";  // the client's
 
 inline constexpr UINT kRunCall = WM_APP;                // lParam: the std::function<void()> to run
 inline constexpr UINT kRaiseSwitchNotice = WM_APP + 1;  // wParam: 1 when IMs went on
+inline constexpr UINT kFillText = WM_APP + 2;           // an IM text's own: lParam, the std::string_view to hold
 inline constexpr UINT kFirstMdiChildId = 50000;         // far above the menu's commands
 
 // The procedures are noexcept: on 32-bit Windows an exception cannot unwind through the window

@@ -96,6 +96,14 @@ void PracticeClient::SetText(HWND window, std::string_view text) {
   state_->Run([&] { state_->SetTextQuietly(window, text); });
 }
 
+void PracticeClient::FillText(HWND control, std::string_view text) {
+  state_->Run([&] { state_->FillText(control, text); });
+}
+
+void PracticeClient::WriteText(HWND control, std::string_view text) {
+  state_->Run([&] { state_->WriteText(control, text); });
+}
+
 void PracticeClient::RunOnClientThread(const std::function<void()>& fn) { state_->Run(fn); }
 
 std::vector<ClientEvent> PracticeClient::Events() const { return state_->recorder().Events(); }

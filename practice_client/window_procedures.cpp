@@ -1,5 +1,7 @@
 // What the client's windows do with their messages: every window first records and notes a
 // message, then the procedure of its role acts on it.
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "client_state.h"
@@ -13,6 +15,8 @@ thread_local ClientWindow* windowBeingCreated = nullptr;
 namespace {
 
 constexpr std::size_t kViewTextLimit = 32768;  // the view shows the latest lines only
+
+std::string TextGiven(LPARAM text) { return text ? reinterpret_cast<const char*>(text) : ""; }
 
 void DrawPushButton(HDC dc, RECT& area, const std::string& text) {
   DrawFrameControl(dc, &area, DFC_BUTTON, DFCS_BUTTONPUSH);
@@ -242,8 +246,23 @@ LRESULT State::LabelProc(ClientWindow& label, UINT message, WPARAM wParam, LPARA
   return ControlProc(label, message, wParam, lParam, DrawLabel);
 }
 
+// Its text is its own, as a rich-text control's is: the window system's copy is only what it was
+// given by WM_SETTEXT, and what it holds is what it answers and paints.
 LRESULT State::ImTextProc(ClientWindow& text, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      text.text = TextGiven(reinterpret_cast<LPARAM>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpszName));
+      break;
+    case WM_SETTEXT:
+      text.text = TextGiven(lParam);  // and the window system's copy, as for any control
+      break;
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(text.text.size());
+    case WM_GETTEXT:
+      return OnTextCopied(text, wParam, lParam);
+    case kFillText:
+      OnTextHeld(text, *reinterpret_cast<const std::string_view*>(lParam));
+      return 0;
     case WM_CLOSE:
       if (!closeImText_) return 0;  // it refuses: whatever holds it outlives the program's kill
       break;
@@ -340,6 +359,37 @@ LRESULT State::OnTextPaint(ClientWindow& text) {
   recorder_.AddEvent(kTextPainted, text.owner ? TextOf(text.owner->hwnd) : std::string(), text.hwnd);
   return 0;
 }
+
+// As many of its characters as the room takes, a NUL among them included, and a NUL after them.
+LRESULT State::OnTextCopied(const ClientWindow& text, WPARAM room, LPARAM buffer) const {
+  if (room == 0 || buffer == 0) return 0;
+  const std::size_t copied = std::min(text.text.size(), static_cast<std::size_t>(room) - 1);
+  auto* out = reinterpret_cast<char*>(buffer);
+  text.text.copy(out, copied);
+  out[copied] = '\0';
+  return static_cast<LRESULT>(copied);
+}
+
+void State::OnTextHeld(ClientWindow& text, std::string_view held) {
+  text.text = held;
+  OnNewText(text);
+}
+
+ClientWindow& State::ImTextControl(HWND control) const {
+  ClientWindow* window = Find(control);
+  if (!window || window->role != Role::ImText || window->gone)
+    throw std::runtime_error("the window is not an IM's text control of the client");
+  return *window;
+}
+
+// Sent on the client's own thread, so that it passes whatever subclasses the control has like any
+// message of the client's own code.
+void State::FillText(HWND control, std::string_view text) {
+  ImTextControl(control);
+  SendMessageA(control, kFillText, 0, reinterpret_cast<LPARAM>(&text));
+}
+
+void State::WriteText(HWND control, std::string_view text) { OnTextHeld(ImTextControl(control), text); }
 
 void State::OnTextDestroyed(ClientWindow& text) {
   if (text.owner && !text.owner->dying && !closing_)

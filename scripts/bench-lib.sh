@@ -37,3 +37,18 @@ print_machine() {
   [ "${1:-}" = wine ] && printf ', %s, preset %s' "$("$WINE_DIR/wine64" --version)" "$PRESET"
   printf '\n'
 }
+
+# The landed main that the issue at hand measures against, built beside this tree by the
+# benchmarks that compare; LANDED_COMMIT picks another.
+LANDED_COMMIT=${LANDED_COMMIT:-a7faf72}
+
+# A git worktree of the commit given, in the folder given under the build folder: made on the
+# first run, put back to that commit as committed on every run.
+worktree_at() {
+  local commit=$1 tree=$2
+  if [ ! -e "$tree/.git" ]; then
+    log "making a worktree of $commit"
+    git -C "$ROOT" worktree add --detach "$tree" "$commit" >/dev/null
+  fi
+  git -C "$tree" checkout -q --force --detach "$commit"
+}

@@ -1,10 +1,11 @@
 // The guard's figures, measured alike whatever the guard's design: the member signed on in one
 // chat room, the guard active as the program runs it, shield included, and in the client's MDI
-// area no IM, 20 harmless IMs, or 20 harmless and 200 handled IMs. For each of these, while
-// nothing arrives: the window-system calls of the guard's kit per second, and the messages that
-// the client answered for other programs per second, as the client counts them; then the kill
-// latency of new punts of each caption form. Last, a flood of 500 punts from 500 senders, one a
-// millisecond, and how soon after its last kill the banners and retorts of all are out.
+// area no IM, 20 harmless IMs, 20 harmless and 200 handled IMs, or those again open across a
+// Deactivate and Activate of the guard. For each of these, while nothing arrives: the
+// window-system calls of the guard's kit per second, and the messages that the client answered
+// for other programs per second, as the client counts them; then the kill latency of new punts of
+// each caption form. Last, a flood of 500 punts from 500 senders, one a millisecond, and how soon
+// after its last kill the banners and retorts of all are out.
 // The lines that begin with "@" are for scripts/bench-guard-compare: the two around each quiet
 // span let it take the processor time of this program, the client and the wineserver from /proc.
 //   guard_figures.exe [N]   N new punts of each caption form per backdrop (50 when not given)
@@ -118,6 +119,34 @@ void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& c
   }
 }
 
+// The IMs of a backdrop open across a Deactivate and an Activate, as the member switches the guard
+// off and on: all of them older than the shield's new hook.
+constexpr bench::Backdrop kReactivated{"after Deactivate, Activate", 20, 200};
+
+void Reactivate(bench::GuardHost& guard) {
+  guard.timer1.SetEnabled(false);
+  guard.guard.Follow();
+  bench::RunMessageLoopFor(kSettle);
+  guard.timer1.SetEnabled(true);
+  guard.guard.Follow();
+}
+
+void MeasureReactivated(ScriptedClient& client, clientkit::CountingWindowSystem& counting, bench::GuardHost& guard,
+                        int punts) {
+  std::mt19937 random(20270102);  // the same gaps on every run
+  const std::size_t linesBefore = CountOf(client, "chat-line");
+  const std::size_t deniedBefore = guard.list2.size();
+  const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, kReactivated);
+  // A sender denied in an earlier backdrop is killed again without a word.
+  AwaitChatLines(client, linesBefore + static_cast<std::size_t>(kLinesPerPunt) * (guard.list2.size() - deniedBefore));
+  Reactivate(guard);
+  const Quiet quiet = MeasureQuiet(client, counting);
+  const bench::Run first = bench::PuntOneByOne(client, "Reactivateda", bench::kArrowForm, punts, random);
+  const bench::Run second = bench::PuntOneByOne(client, "Reactivatedb", bench::kSpacedForm, punts, random);
+  PrintBackdrop(kReactivated, quiet, first, second);
+  bench::CloseWindows(client, windows);
+}
+
 // The times of the events of a kind that came after the first skipped.
 std::vector<std::int64_t> TimesAfter(const ScriptedClient& client, const char* kind, std::size_t skipped) {
   std::vector<std::int64_t> times;
@@ -180,6 +209,7 @@ int main(int argc, char** argv) {
       "other programs), then %d new punts of each caption form (latency in ms, IM opened to its text destroyed)\n",
       static_cast<long long>(kQuiet.count()), punts);
   MeasureBackdrops(client, counting, punts);
+  MeasureReactivated(client, counting, guard, punts);
   MeasureFlood(client);
   return 0;
 }

@@ -1,7 +1,7 @@
 // What the shield costs inside the client, beside the same figures without it, in one run: this
 // process plays the client (an "AOL Frame25" with IM windows whose text controls are plain
-// windows), and a second process of this exe is the program's side, shield_link itself. Prints
-// medians in microseconds and asserts nothing.
+// windows that paint the start of their text), and a second process of this exe is the program's
+// side, shield_link itself. Prints medians in microseconds and asserts nothing.
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +23,9 @@ namespace {
 constexpr int kMessages = 100000;
 constexpr int kTextChanges = 200;
 constexpr int kCreations = 1000;
+constexpr int kPaints = 2000;
+constexpr int kKeys = 1000;
+constexpr std::size_t kBigText = 1 << 20;
 
 double Microseconds(LONGLONG ticks) {
   static const LONGLONG frequency = [] {
@@ -39,13 +42,14 @@ LONGLONG Now() {
   return now.QuadPart;
 }
 
-// The median of count timings of step, each taken on its own.
-double Median(int count, const std::function<void()>& step) {
+// The median of count timings of step, each taken on its own, with after run untimed after each.
+double Median(int count, const std::function<void()>& step, const std::function<void()>& after = {}) {
   std::vector<LONGLONG> times(static_cast<std::size_t>(count));
   for (LONGLONG& time : times) {
     const LONGLONG start = Now();
     step();
     time = Now() - start;
+    if (after) after();
   }
   std::nth_element(times.begin(), times.begin() + count / 2, times.end());
   return Microseconds(times[static_cast<std::size_t>(count / 2)]);
@@ -65,12 +69,32 @@ void SubclassOver(HWND window, int which) {
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(which == 0 ? &ForeignFirst : &ForeignSecond)));
 }
 
+// The text control's own procedure: it paints the start of its text, as a control shows its first
+// lines, and counts the paints that reach it.
+int paintsOfTexts = 0;
+LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  ++paintsOfTexts;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  char start[256];
+  const int length = GetWindowTextA(window, start, sizeof start);
+  RECT area;
+  GetClientRect(window, &area);
+  DrawTextA(dc, start, length, &area, DT_WORDBREAK | DT_NOPREFIX);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// The client's frame with its MDI area, and beside it a frame of another class, as alike as can
+// be, whose controls the shield never takes (it takes those of the client's frame, already open
+// ones too): the controls without the shield.
 class Client {
  public:
   Client() {
     for (const auto& [name, procedure] :
-         {std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"AOL Child", &DefMDIChildProcA},
-          std::pair{"RICHCNTL", &DefWindowProcA}}) {
+         {std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"Unshielded Frame", &DefWindowProcA},
+          std::pair{"AOL Child", &DefMDIChildProcA}, std::pair{"RICHCNTL", &TextProc}}) {
       WNDCLASSA windowClass{};
       windowClass.lpfnWndProc = procedure;
       windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -79,25 +103,31 @@ class Client {
     }
     frame = CreateWindowExA(0, "AOL Frame25", "America  Online", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
                             nullptr, nullptr, nullptr, nullptr);
-    CLIENTCREATESTRUCT mdi{nullptr, 50000};
-    area_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 440, frame,
-                            nullptr, nullptr, &mdi);
+    areas_[0] = AreaOf(frame);
+    areas_[1] = AreaOf(CreateWindowExA(0, "Unshielded Frame", "America  Online", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 640,
+                                       0, 640, 480, nullptr, nullptr, nullptr, nullptr));
   }
 
-  HWND OpenIm() {
+  HWND OpenIm(bool shielded = true) {
     return CreateWindowExA(WS_EX_MDICHILD, "AOL Child", ">Instant Message From: Bob",
-                           WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, area_, nullptr, nullptr,
-                           nullptr);
+                           WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, areas_[shielded ? 0 : 1],
+                           nullptr, nullptr, nullptr);
   }
   static HWND AddText(HWND im, const char* text) {
     return CreateWindowExA(0, "RICHCNTL", text, WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, im, nullptr, nullptr, nullptr);
   }
-  HWND ImText(const char* text) { return AddText(OpenIm(), text); }
+  HWND ImText(const char* text, bool shielded = true) { return AddText(OpenIm(shielded), text); }
 
   HWND frame = nullptr;
 
  private:
-  HWND area_ = nullptr;
+  static HWND AreaOf(HWND frame) {
+    CLIENTCREATESTRUCT mdi{nullptr, 50000};
+    return CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 440, frame,
+                           nullptr, nullptr, &mdi);
+  }
+
+  HWND areas_[2] = {};
 };
 
 struct MessageCost {
@@ -133,6 +163,68 @@ double Creations(Client& client) {
   return median;
 }
 
+// Harmless controls of a short text and of a long one.
+struct Harmless {
+  HWND shortText = nullptr;
+  HWND longText = nullptr;
+};
+
+Harmless HarmlessTexts(Client& client, bool shielded) {
+  Harmless controls{client.ImText("Bob: hello", shielded), client.ImText("Bob: hello", shielded)};
+  SetWindowTextA(controls.longText, ("Bob: " + std::string(kBigText, 'a')).c_str());
+  return controls;
+}
+
+// Whatever a step left to be painted or posted, done before the step ends.
+void Settle(HWND control) {
+  RedrawWindow(GetParent(control), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}
+
+// One paint, as the window manager has a control painted when part of it shows again.
+double Paint(HWND control) {
+  Settle(control);
+  return Median(kPaints, [&] {
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+  });
+}
+
+// One arrow key pressed and let go; then, untimed, whatever the key left the client to paint, counted.
+struct KeyCost {
+  double micros = 0;
+  double paints = 0;  // reaching the control's own procedure, per key
+};
+
+KeyCost ArrowKey(HWND control) {
+  Settle(control);
+  const int paintsBefore = paintsOfTexts;
+  const double micros = Median(
+      kKeys,
+      [&] {
+        SendMessageA(control, WM_KEYDOWN, VK_RIGHT, 1);
+        SendMessageA(control, WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u));
+      },
+      [&] { Settle(control); });
+  return {micros, static_cast<double>(paintsOfTexts - paintsBefore) / kKeys};
+}
+
+struct PaintAndKey {
+  double paint[2] = {};
+  KeyCost key[2] = {};
+};
+
+PaintAndKey PaintsAndKeys(const Harmless& controls) {
+  return {{Paint(controls.shortText), Paint(controls.longText)},
+          {ArrowKey(controls.shortText), ArrowKey(controls.longText)}};
+}
+
+void PrintPaintsAndKeys(const char* what, const PaintAndKey& cost) {
+  std::printf("  %-30s %10.2f %10.2f %10.2f %10.2f %8.2f %8.2f\n", what, cost.paint[0], cost.paint[1],
+              cost.key[0].micros, cost.key[1].micros, cost.key[0].paints, cost.key[1].paints);
+}
+
 void PrintMessages(const char* what, const MessageCost& cost) {
   std::printf("  %-44s %10.3f %18.3f\n", what, cost.null, cost.length);
 }
@@ -142,11 +234,12 @@ void PrintMessages(const char* what, const MessageCost& cost) {
 int main(int argc, char** argv) {
   if (programside::IsProgramSide(argc, argv)) return programside::RunProgramSide(argv);
   Client client;
-  // Made before the program hooks the client: no shield.
-  const HWND plain = client.ImText("Bob: hello");
-  const HWND plainUnder = client.ImText("Bob: hello");
+  // In the other frame: no shield, however long they stay open.
+  const HWND plain = client.ImText("Bob: hello", false);
+  const HWND plainUnder = client.ImText("Bob: hello", false);
   SubclassOver(plainUnder, 0);
   const double createdUnhooked = Creations(client);
+  const Harmless plainTexts = HarmlessTexts(client, false);
 
   Program program(client.frame);
   if (!program.started()) {
@@ -158,6 +251,7 @@ int main(int argc, char** argv) {
   const HWND held = client.ImText("Bob: hello there");
   const HWND releasedUnder = client.ImText("Bob: hello");
   SubclassOver(releasedUnder, 1);
+  const Harmless shieldedTexts = HarmlessTexts(client, true);
   Pump(50ms);
 
   const MessageCost plainCost = MessagesTo(plain);
@@ -165,6 +259,8 @@ int main(int argc, char** argv) {
   const MessageCost heldCost = MessagesTo(held);
   const double changesPlain[2] = {TextChanges(plain, 100), TextChanges(plain, 100 * 1024)};
   const double changesShielded[2] = {TextChanges(harmless, 100), TextChanges(harmless, 100 * 1024)};
+  const PaintAndKey plainPaints = PaintsAndKeys(plainTexts);
+  const PaintAndKey shieldedPaints = PaintsAndKeys(shieldedTexts);
 
   // Deactivated: the control under the client's subclass is released at its next message.
   program.Do(programside::kDeactivate);
@@ -196,6 +292,18 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %10s %18s\n", "", "100 B", "100 KiB");
   std::printf("  %-44s %10.2f %18.2f\n", "no shield", changesPlain[0], changesPlain[1]);
   std::printf("  %-44s %10.2f %18.2f\n", "shielded", changesShielded[0], changesShielded[1]);
+  std::printf(
+      "per paint of a harmless text control (invalidated and painted at once; median of %d) and per arrow key "
+      "(down and up; median of %d), us; and the paints per key it left the client to do\n",
+      kPaints, kKeys);
+  std::printf("  %-30s %10s %10s %10s %10s %8s %8s\n", "", "paint 10 B", "paint 1 MiB", "key 10 B", "key 1 MiB",
+              "paints", "paints");
+  PrintPaintsAndKeys("no shield", plainPaints);
+  PrintPaintsAndKeys("shielded, harmless", shieldedPaints);
+  std::printf("shielded against no shield: paint %.2fx, %.2fx; key %.2fx, %.2fx (goal: at most 2x)\n",
+              shieldedPaints.paint[0] / plainPaints.paint[0], shieldedPaints.paint[1] / plainPaints.paint[1],
+              shieldedPaints.key[0].micros / plainPaints.key[0].micros,
+              shieldedPaints.key[1].micros / plainPaints.key[1].micros);
   std::printf("per IM text control made and destroyed (median of %d, us)\n", kCreations);
   std::printf("  %-44s %10.2f\n", "no hook", createdUnhooked);
   std::printf("  %-44s %10.2f\n", "the program gone, its hook still called", createdGone);

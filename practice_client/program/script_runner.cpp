@@ -46,6 +46,8 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"im-no-text", &ScriptRunner::ImNoText},
     {"close", &ScriptRunner::Close},
     {"set-text", &ScriptRunner::SetText},
+    {"fill", &ScriptRunner::Fill},
+    {"write", &ScriptRunner::Write},
     {"burst", &ScriptRunner::Burst},
     {"burst-spaced", &ScriptRunner::BurstSpaced},
     {"example", &ScriptRunner::Example},
@@ -147,6 +149,17 @@ void ScriptRunner::Close(CommandLine& line) {
 void ScriptRunner::SetText(CommandLine& line) {
   const std::uintptr_t window = line.Window("window");
   client_.SetText(reinterpret_cast<HWND>(window), line.Rest());
+}
+
+// The client's own control taking a text by its own means, which no window message tells of.
+void ScriptRunner::Fill(CommandLine& line) {
+  const std::uintptr_t control = line.Window("text control");
+  client_.FillText(reinterpret_cast<HWND>(control), line.Rest());
+}
+
+void ScriptRunner::Write(CommandLine& line) {
+  const std::uintptr_t control = line.Window("text control");
+  client_.WriteText(reinterpret_cast<HWND>(control), line.Rest());
 }
 
 void ScriptRunner::Burst(CommandLine& line) { DeliverBurst(line, ImCaptionForm::Arrow); }

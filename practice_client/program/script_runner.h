@@ -45,6 +45,8 @@ class ScriptRunner {
   void ImNoText(script::CommandLine& line);
   void Close(script::CommandLine& line);
   void SetText(script::CommandLine& line);
+  void Fill(script::CommandLine& line);
+  void Write(script::CommandLine& line);
   void Burst(script::CommandLine& line);
   void BurstSpaced(script::CommandLine& line);
   void Example(script::CommandLine& line);

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// After windows.h, which it needs.
+#include <richedit.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +206,62 @@ TEST_F(ClientTest, TextsKeepEveryByteAndRunToMegabytes) {
   EXPECT_EQ(ControlTextOf(GetWindow(delivered, GW_CHILD)), megabytes);
   client.SetText(delivered, megabytes);
   EXPECT_EQ(testkit::WindowText(delivered), megabytes);
+}
+
+// What reaches an IM text control's procedure from outside it: a subclass, as the shield puts one
+// in front of it. Used on the client's thread alone.
+std::vector<UINT> messagesToSubclass;
+// The messages by which a text is set or edited, known to anyone who subclasses a control.
+constexpr UINT kEditingMessages[] = {WM_SETTEXT,   WM_CHAR,     WM_KEYDOWN,     WM_PASTE,    WM_CUT,
+                                     WM_CLEAR,     WM_UNDO,     WM_UNICHAR,     WM_IME_CHAR, EM_REPLACESEL,
+                                     EM_SETTEXTEX, EM_STREAMIN, EM_PASTESPECIAL};
+WNDPROC procedureBelow = nullptr;
+
+LRESULT CALLBACK NotingSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  messagesToSubclass.push_back(message);
+  return CallWindowProcA(procedureBelow, hwnd, message, wParam, lParam);
+}
+
+// Filled by the control's own message or written by the client's own code, an IM's text is what
+// the control answers and paints, NUL and all, while nothing in front of it saw a text message.
+TEST_F(ClientTest, AnImTextTakesATextByTheControlsOwnMeansUnseenInFrontOfIt) {
+  struct Way {
+    const char* name;
+    void (PracticeClient::*give)(HWND, std::string_view);
+    std::size_t privateMessages;  // the control's own message, or none
+  };
+  const Way ways[] = {{"filled", &PracticeClient::FillText, 1}, {"written", &PracticeClient::WriteText, 0}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const HWND im = client.DeliverIm("Bob", "");
+    const HWND text = ChildrenOf(im).front();
+    ASSERT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::seconds(5), 1));
+    client.RunOnClientThread([&] {
+      procedureBelow =
+          reinterpret_cast<WNDPROC>(SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingSubclass)));
+      messagesToSubclass.clear();
+    });
+    const std::string given("Bob: hello\0 there", 17);
+    (client.*way.give)(text, given);
+    // Whatever else the window manager sends meanwhile (the paint, which reads the text through
+    // the chain, among them), no message that sets or edits a text.
+    std::vector<UINT> inFront;
+    client.RunOnClientThread([&] { inFront = messagesToSubclass; });
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::ranges::count_if(inFront, [](UINT m) { return m >= WM_APP && m < 0xC000; })),
+        way.privateMessages);
+    for (const UINT editing : kEditingMessages) {
+      EXPECT_EQ(std::ranges::count(inFront, editing), 0) << "message " << editing;
+    }
+    EXPECT_EQ(ControlTextOf(text), given);
+    EXPECT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::seconds(5), 2)) << "painted again";
+    EXPECT_EQ(client.EventsOfKind(practice::kTextPainted).back().window, text);
+    EXPECT_TRUE(client.MessagesOf(text).empty());
+    client.Destroy(im);
+    client.ClearEvents();
+  }
+  EXPECT_THROW(client.FillText(client.Frame(), "x"), std::runtime_error);
+  EXPECT_THROW(client.WriteText(client.OpenChatRoom(), "x"), std::runtime_error);
 }
 
 TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {

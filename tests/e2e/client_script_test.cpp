@@ -97,6 +97,36 @@ TEST(ClientScript, WaitEventTellsWhetherTheEventsCame) {
   EXPECT_EQ(Details(client.EventsOfKind("timed-out")), std::vector<std::string>{waits[1]});
 }
 
+// The text control of an IM takes a text by its own means, which the program reads by message as
+// from any control; a window that is no IM's text control is an error line.
+TEST(ClientScript, FillAndWriteGiveAnImsTextControlANewTextAndAnyOtherWindowIsAnError) {
+  ScriptedClient client;
+  ASSERT_NE(client.frame(), nullptr);
+  client.Do("im-raw Notes");
+  ASSERT_EQ(client.EventsOfKind("im-opened").size(), 1u);
+  const auto im = reinterpret_cast<HWND>(client.EventsOfKind("im-opened")[0].window);
+  EXPECT_EQ(testkit::WindowText(im), "Notes");
+  const HWND text = GetWindow(im, GW_CHILD);
+  const std::string control = practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(text));
+  ASSERT_TRUE(client.WaitForEvents("text-painted", 1)) << "its empty text shown first";
+  for (const char* command : {"fill", "write"}) {
+    SCOPED_TRACE(command);
+    const std::size_t paintedBefore = client.EventsOfKind("text-painted").size();
+    client.Do(command + " "s + control + " Pal: hi\\x00 there");
+    char read[32] = {};
+    EXPECT_EQ(SendMessageA(text, WM_GETTEXT, sizeof read, reinterpret_cast<LPARAM>(read)), 14);
+    EXPECT_EQ(std::string(read, 14), "Pal: hi"s + '\0' + " there");
+    EXPECT_TRUE(client.WaitForEvents("text-painted", paintedBefore + 1)) << "painted anew";
+  }
+  client.Do("set-text " + practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(im)) + " Renamed");
+  EXPECT_EQ(testkit::WindowText(im), "Renamed");
+  client.Do("fill " + practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(im)) + " x");
+  client.Do("write " + practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(client.frame())) + " x");
+  const std::vector<std::string> errors = Details(client.EventsOfKind("error"));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(errors[0].find("not an IM's text control") != std::string::npos) << errors[0];
+}
+
 TEST(ClientScript, TheEndOfTheCommandsEndsTheClientAndItsWindows) {
   testkit::Process process(testkit::CommandLineOf(testkit::PracticeClientExe(), "--script -"), {.input = true});
   ASSERT_NE(e2e::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "testing/expected_texts.h"
 #include "testing/harness.h"
@@ -30,6 +32,9 @@ constexpr char kShieldFile[] = "cobalt_doru_shield.dll";
 // Long enough for a hundred guard ticks and a dozen of the shield's own checks.
 constexpr auto kQuietSpell = 700ms;
 constexpr auto kHookSettles = 100ms;
+// The shield takes the windows already open in steps, as the client goes on.
+constexpr auto kAdoptionSettles = 500ms;
+constexpr testkit::Milliseconds kHandlingPatience{60000};
 
 std::string SpacedCaption(const std::string& sender) { return ImCaption(sender, practice::ImCaptionForm::Spaced); }
 
@@ -146,6 +151,44 @@ class Shield : public testing::Test {
   // The member brings the minimised IM back: a released control paints, a held one does not.
   void RestoreHeldIm() { ShowWindowAsync(held, SW_RESTORE); }
 
+  void Deactivate() {
+    program->ClickButton("Deactivate");
+    ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
+  }
+
+  // Punts from as many senders, each killed, minimised and answered by the guard as it meets them.
+  void OpenHandledIms(int count) {
+    const std::size_t killed = client.EventsOfKind("text-destroyed").size();
+    const std::size_t minimised = client.EventsOfKind("minimised").size();
+    const std::size_t lines = client.ChatLines().size();
+    const auto n = static_cast<std::size_t>(count);
+    client.Do("burst " + std::to_string(count) + " " + std::to_string(count) + " 5 hello there");
+    ASSERT_TRUE(client.WaitForEvents("text-destroyed", killed + n, kHandlingPatience));
+    ASSERT_TRUE(client.WaitForEvents("minimised", minimised + n, kHandlingPatience));
+    ASSERT_TRUE(client.WaitForEvents("chat-line", lines + 2 * n, kHandlingPatience));
+  }
+
+  // The messages the client answers for other programs while nothing arrives for a second.
+  std::uint64_t AnsweredInAQuietSecond() {
+    std::this_thread::sleep_for(kAdoptionSettles);
+    const std::uint64_t before = SentCount();
+    std::this_thread::sleep_for(1s);
+    return SentCount() - before;
+  }
+  std::uint64_t SentCount() {
+    const std::size_t before = client.EventsOfKind("sent-count").size();
+    client.Do("count-sent");
+    return std::stoull(client.EventsOfKind("sent-count").at(before).detail);
+  }
+
+  HWND OpenedIm(const std::string& caption) {
+    const std::optional<EventLine> opened = WaitFor("im-opened", caption);
+    return opened ? reinterpret_cast<HWND>(opened->window) : nullptr;
+  }
+  static std::string Word(HWND window) {
+    return practice::script::WindowWord(reinterpret_cast<std::uintptr_t>(window));
+  }
+
   ScriptedClient client;
   std::optional<CobaltDoru> program;
   HWND held = nullptr;
@@ -210,6 +253,76 @@ TEST_F(Shield, APuntWrittenIntoAWatchedImWhileTheGuardIsBusyElsewhereIsKilledUnp
   EXPECT_EQ(CountOf("text-painted", caption), 1u) << "only the harmless text was painted";
   const std::vector<std::string> denied = program->DeniedNames();
   EXPECT_NE(std::ranges::find(denied, "Friend"), denied.end());
+}
+
+// A punt may come into sight with no message the shield knows: the client's own control taking it
+// by its private message or by the client's own write, into an IM made after Activate or before
+// it, or a window from before Activate that holds one and is renamed into an IM later. Whatever
+// the guard has handled meanwhile, each is killed, and none is painted as an IM's text.
+TEST_F(Shield, APuntArrivingUnseenAmongTwoHundredHandledImsIsKilledUnpainted) {
+  struct Row {
+    std::string opening;  // a command that opens the window, and its caption
+    std::string opened;
+    bool beforeActivate;
+    std::string way;  // fill, write or rename
+    std::string caption;
+  };
+  const std::string renamed = ImCaption("Renamed", practice::ImCaptionForm::Spaced);
+  const Row rows[] = {
+      {"im Quietfill", ImCaption("Quietfill"), false, "fill", ImCaption("Quietfill")},
+      {"im Quietwrite", ImCaption("Quietwrite"), false, "write", ImCaption("Quietwrite")},
+      {"im Earlyfill", ImCaption("Earlyfill"), true, "fill", ImCaption("Earlyfill")},
+      {"im-raw Notes Renamed: hello there", "Notes", true, "rename", renamed},
+  };
+  std::vector<HWND> windows(std::size(rows));
+  const auto open = [&](std::size_t i) {
+    client.Do(rows[i].opening);  // an empty message or a window not an IM yet, painted as it shows
+    windows[i] = OpenedIm(rows[i].opened);
+    ASSERT_NE(windows[i], nullptr);
+    ASSERT_TRUE(WaitFor("text-painted", rows[i].opened));
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    if (rows[i].beforeActivate) {
+      ASSERT_NO_FATAL_FAILURE(open(i));
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  ASSERT_NO_FATAL_FAILURE(OpenHandledIms(200));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    if (!rows[i].beforeActivate) {
+      ASSERT_NO_FATAL_FAILURE(open(i));
+    }
+  }
+  QuietSpell();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.way + " into " + row.opened);
+    const std::size_t paintsBefore = CountOf("text-painted", row.caption);
+    if (row.way == "rename") {
+      client.Do("set-text " + Word(windows[i]) + " " + row.caption);
+    } else {
+      const std::string sender = row.caption.substr(row.caption.rfind(' ') + 1);
+      client.Do(row.way + " " + Word(GetWindow(windows[i], GW_CHILD)) + " " + sender + ": hello there");
+    }
+    EXPECT_TRUE(WaitFor("text-destroyed", row.caption));
+    QuietSpell();
+    EXPECT_EQ(CountOf("text-painted", row.caption), paintsBefore) << "the punt was painted";
+  }
+}
+
+// IMs older than the guard's hook, whether opened before the first Activate or before a
+// Deactivate and Activate, are the shield's to watch: the idle guard asks the client nothing.
+TEST_F(Shield, ImsOpenedBeforeActivateAreWatchedSoTheIdleGuardAsksTheClientNothing) {
+  constexpr std::uint64_t kIms = 20;
+  for (std::uint64_t i = 0; i < kIms; ++i) client.Do("example plain Before" + std::to_string(i));
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  // A guard that reads them on every tick asks for each text a hundred times a second; the safety
+  // net may read one now and then.
+  EXPECT_LT(AnsweredInAQuietSecond(), kIms) << "opened before the first Activate";
+  ASSERT_NO_FATAL_FAILURE(Deactivate());
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  EXPECT_LT(AnsweredInAQuietSecond(), kIms) << "open across a Deactivate and Activate";
+  EXPECT_TRUE(client.EventsOfKind("text-destroyed").empty());
 }
 
 TEST_F(Shield, AHarmlessImIsPaintedAndLeftAlone) {

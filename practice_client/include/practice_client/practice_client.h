@@ -104,6 +104,14 @@ class PracticeClient {
   void Destroy(HWND window);
   // Changes a window's caption or a control's text, on the client's thread.
   void SetText(HWND window, std::string_view text);
+  // An IM's text control takes a new text the way the client's own control may, unseen by anyone
+  // who knows only the window system's messages: FillText by the control's own private message
+  // (sent on the client's thread, through whatever subclasses the control has), WriteText by the
+  // client's own code writing the control's text and invalidating it, with no message to the
+  // control at all. The control answers WM_GETTEXT with that text and paints it; any byte, NUL
+  // included, stays. Throws std::runtime_error when the window is no IM text control of this client.
+  void FillText(HWND control, std::string_view text);
+  void WriteText(HWND control, std::string_view text);
   // Runs fn on the client's thread and returns when it is done.
   void RunOnClientThread(const std::function<void()>& fn);
 
