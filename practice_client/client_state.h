@@ -169,6 +169,7 @@ class State {
   void OnNewText(ClientWindow& control);
   LRESULT OnPaint(ClientWindow& control, Draw draw);
   LRESULT OnTextPaint(ClientWindow& text);
+  LRESULT OnTextSet(ClientWindow& text, WPARAM wParam, LPARAM lParam);
   LRESULT OnTextCopied(const ClientWindow& text, WPARAM room, LPARAM buffer) const;
   void OnTextHeld(ClientWindow& text, std::string_view held);
   ClientWindow& ImTextControl(HWND control) const;

@@ -254,8 +254,7 @@ LRESULT State::ImTextProc(ClientWindow& text, UINT message, WPARAM wParam, LPARA
       text.text = TextGiven(reinterpret_cast<LPARAM>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpszName));
       break;
     case WM_SETTEXT:
-      text.text = TextGiven(lParam);  // and the window system's copy, as for any control
-      break;
+      return OnTextSet(text, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(text.text.size());
     case WM_GETTEXT:
@@ -358,6 +357,18 @@ LRESULT State::OnTextPaint(ClientWindow& text) {
   if (std::exchange(text.painted, true) || closing_) return 0;
   recorder_.AddEvent(kTextPainted, text.owner ? TextOf(text.owner->hwnd) : std::string(), text.hwnd);
   return 0;
+}
+
+// The text the window system took, never the caller's pointer: a bad one fails there, as for any
+// control, and the client lives.
+LRESULT State::OnTextSet(ClientWindow& text, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = ControlProc(text, WM_SETTEXT, wParam, lParam, DrawField);
+  const LRESULT length = DefWindowProcA(text.hwnd, WM_GETTEXTLENGTH, 0, 0);
+  std::string taken(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+  taken.resize(static_cast<std::size_t>(std::max<LRESULT>(
+      DefWindowProcA(text.hwnd, WM_GETTEXT, taken.size(), reinterpret_cast<LPARAM>(taken.data())), 0)));
+  text.text = std::move(taken);
+  return result;
 }
 
 // As many of its characters as the room takes, a NUL among them included, and a NUL after them.

@@ -264,6 +264,15 @@ TEST_F(ClientTest, AnImTextTakesATextByTheControlsOwnMeansUnseenInFrontOfIt) {
   EXPECT_THROW(client.WriteText(client.OpenChatRoom(), "x"), std::runtime_error);
 }
 
+// A text pointer the control cannot read fails in the window system, as for any control: the
+// client lives and keeps the text it had.
+TEST_F(ClientTest, AnImTextGivenABadTextPointerKeepsItsTextAndTheClientLives) {
+  const HWND text = ChildrenOf(client.DeliverIm("Bob", "hello")).front();
+  const std::string before = ControlTextOf(text);
+  client.RunOnClientThread([&] { SendMessageA(text, WM_SETTEXT, 0, 0x10); });
+  EXPECT_EQ(ControlTextOf(text), before);
+}
+
 TEST_F(ClientTest, ANewMdiChildGoesOnTopAndAMinimisedOneDown) {
   HWND first = client.DeliverIm("First", "one");
   HWND welcome = client.SignOn("Bob");
