@@ -16,7 +16,7 @@ IgnoreHost::IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>
     : form(HiddenDesign("Ignore bench")),
       list1(form, kListPlace, kListFont),
       timer1(form, 1, false, {}),
-      watch(kit, timer1, list1, std::move(watchOfTicks)) {
+      watch(kit, timer1, list1, {}, std::move(watchOfTicks)) {
   for (const std::string& name : names) list1.Append(name);
 }
 

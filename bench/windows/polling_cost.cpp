@@ -64,10 +64,9 @@ class Watches {
                                  counting_.Reset();
                                }}),
         ignore_(ignoreKit_, {"Nobody"}, {.after = [this] { ++ignoreTicks_; }}) {
-    for (forms::Timer* timer : {&guard_.timer1, &ignore_.timer1}) {
-      timer->SetWakeOnWindowEvents(true);
-      timer->SetEnabled(true);
-    }
+    for (forms::Timer* timer : {&guard_.timer1, &ignore_.timer1}) timer->SetEnabled(true);
+    guard_.guard.Follow();
+    ignore_.watch.Follow();
   }
 
   Row Measure() {

@@ -24,10 +24,7 @@ const Lines kHandled = {practice::kTextDestroyed, practice::kMinimised};
 
 class ShieldWatchTest : public testing::Test, public ProtectionFixture {
  protected:
-  ShieldWatchTest() {
-    client.OpenChatRoom();
-    watch.read = [this]() -> const ShieldReport* { return serving ? &report : nullptr; };
-  }
+  ShieldWatchTest() { client.OpenChatRoom(); }
 
   HWND Deliver(const std::string& sender, const std::string& message, ImCaptionForm form = ImCaptionForm::Arrow) {
     return client.DeliverIm(sender, message, form);
@@ -48,9 +45,10 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   }
   // A tick with the safety net not due, unless asked for.
   void Tick(bool netDue = false) {
-    watch.netDue =
-        netDue ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now() + std::chrono::hours(1);
-    GuardTick(countedKit, {list1, list2}, Choosing(1, 5), named, watch);
+    agenda.SetNetDue(netDue ? std::chrono::steady_clock::time_point{}
+                            : std::chrono::steady_clock::now() + std::chrono::hours(1));
+    agenda.HearShield(serving ? &report : nullptr);
+    GuardTick(countedKit, {list1, list2}, Choosing(1, 5), agenda);
   }
   // What happened to the IM, its opening left out.
   Lines DoneTo(HWND im) const {
@@ -63,6 +61,10 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
     return kinds;
   }
   void PuntInto(HWND im, const std::string& sender) { client.SetText(TextOf(im), sender + ": a b"); }
+  // More windows heard made than the agenda keeps: none of them is a window of the client's.
+  void Flood() {
+    for (std::uintptr_t i = 1; i <= 100; ++i) agenda.HearMade(reinterpret_cast<HWND>(i * 4));
+  }
 
   clientkit::CountingWindowSystem counting{stepping};
   KillCounter killCounter{counting};
@@ -70,8 +72,7 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   bool serving = true;
   ShieldReport report{.attachment = 1, .published = 0, .missed = 0, .controls = {}};
   long claims = 0;
-  NamedWindows named;
-  ShieldWatch watch;
+  TickAgenda agenda{TickAgenda::First::Held};
 };
 
 // Once every IM was read, a tick makes no call for the IMs the shield watches, however many are
@@ -139,7 +140,7 @@ TEST_F(ShieldWatchTest, AnImTheShieldDoesNotWatchIsReadOnEveryTick) {
        [&] {
          Tick();
          const HWND im = Deliver("Friend", "hello");
-         NameWindow(named, im);
+         agenda.HearMade(im);
          return im;
        }},
       {"missed by the shield, and not named",
@@ -153,14 +154,13 @@ TEST_F(ShieldWatchTest, AnImTheShieldDoesNotWatchIsReadOnEveryTick) {
        [&] {
          Tick();
          const HWND im = Deliver("Friend", "hello");
-         named.lost = true;
+         Flood();
          return im;
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    watch = {};
-    watch.read = [this]() -> const ShieldReport* { return serving ? &report : nullptr; };
+    agenda = TickAgenda(TickAgenda::First::Held);
     ++report.attachment;
     report.controls.clear();
     const HWND im = c.open();
