@@ -14,6 +14,7 @@ struct TimerEntry {
   UINT intervalMs = 0;
   bool enabled = false;
   bool wakePending = false;  // a wake-up is posted and has not run yet
+  int running = 0;           // ticks of this timer under way, nested ones included
   std::function<void()> onTick;
 };
 
@@ -38,7 +39,10 @@ void RunTimerTick(UINT_PTR timerId, bool wakeUp) {
   if (!timer.enabled) return;  // a tick queued before the timer was disabled is dropped
   // A tick delivered while the same timer's tick pumps messages runs nested, as any other event would;
   // the handlers are written for it.
+  ++timer.running;
   RunEventHandler(timer.onTick);
+  // Found again: the tick may have ended the timer.
+  if (const auto still = LiveTimers().find(timerId); still != LiveTimers().end()) --still->second->running;
 }
 
 }  // namespace internal
@@ -78,7 +82,14 @@ void Timer::Wake() {
   state_->wakePending = PostMessageA(state_->owner, internal::kTimerWakeMessage, state_->id, 0) != FALSE;
 }
 
-void Timer::TickNow() { internal::RunTimerTick(state_->id, false); }
+void Timer::WakeNow() {
+  // Inside a tick of its own, as one more posted wake-up: ticks nest no deeper than a wake-up makes them.
+  if (state_->running > 0) {
+    Wake();
+  } else {
+    internal::RunTimerTick(state_->id, false);
+  }
+}
 
 void Timer::SetOnTick(std::function<void()> onTick) { state_->onTick = std::move(onTick); }
 

@@ -180,8 +180,9 @@ class Timer {
   // Ticks soon, besides the interval: posted to the owner form, once until that tick has run.
   // Only while enabled.
   void Wake();
-  // Ticks now, as the interval would, if enabled: for a caller that is itself a posted message.
-  void TickNow();
+  // Ticks now, if enabled, for a caller that is itself a posted message; inside a tick of its own
+  // (a tick that lets events run), as Wake.
+  void WakeNow();
   // What the timer runs on each tick, for a tick wired once the timer is there.
   void SetOnTick(std::function<void()> onTick);
 
