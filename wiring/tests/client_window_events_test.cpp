@@ -95,10 +95,12 @@ class WiringWindowEvents : public ::testing::Test {
   std::vector<HWND> Named(TickAgenda& agenda) {
     std::vector<HWND> named;
     clientkit::ClientKit kit(win32);
-    agenda.Visit(kit, [] { return std::vector<HWND>{}; }, [&](HWND window, protection::Reason) {
-      named.push_back(window);
-      return protection::Look{};
-    });
+    agenda.Visit(
+        kit, [] { return std::vector<HWND>{}; },
+        [&](HWND window, protection::Reason) {
+          named.push_back(window);
+          return protection::Look{};
+        });
     return named;
   }
 
