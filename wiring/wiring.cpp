@@ -25,10 +25,7 @@ GuardWiring::GuardWiring(clientkit::ClientKit& kit, forms::Timer& guardTimer, pr
       watch_(std::move(watch)),
       events_(kit.windows(), guardTimer, agenda_),
       // A punt held in the client runs the guard's tick at once, from the shield's own post.
-      shieldLink_([this] {
-        if (watch_.woken) watch_.woken();
-        guardTimer_.WakeNow();
-      }) {
+      shieldLink_([&guardTimer] { guardTimer.WakeNow(); }) {
   guardTimer_.SetOnTick([this] { Tick(); });
 }
 

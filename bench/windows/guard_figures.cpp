@@ -3,10 +3,10 @@
 // area no IM, 20 harmless IMs, or 20 harmless and 200 handled IMs. For each of these, while
 // nothing arrives: the window-system calls of the guard's kit per second, and the messages that
 // the client answered for other programs per second, as the client counts them; then the kill
-// latency of new punts of each caption form. Then a flood of 500 punts from 500 senders, one a
-// millisecond, and how soon after its last kill the banners and retorts of all are out. Last, the
-// 20 harmless and 200 handled IMs again with the ignore watch on too (one name listed): the same
-// figures, and how soon IMs from the listed name are closed, opened to closed.
+// latency of new punts of each caption form. Last, a flood of 500 punts from 500 senders, one a
+// millisecond, and how soon after its last kill the banners and retorts of all are out. Before
+// the flood, the 20 harmless and 200 handled IMs again with the ignore watch on too (one name
+// listed): the same figures, and how soon IMs from the listed name are closed, opened to closed.
 // The lines that begin with "@" are for scripts/bench-guard-compare: the two around each quiet
 // span let it take the processor time of this program, the client and the wineserver from /proc.
 //   guard_figures.exe [N]   N new punts of each caption form per backdrop (50 when not given)
@@ -141,14 +141,22 @@ void MeasureIgnoredIms(ScriptedClient& client, int count, std::mt19937& random) 
       std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
       const bench::ImForm& form = i % 2 == 0 ? bench::kArrowForm : bench::kSpacedForm;
       const std::string caption = std::string(form.captionStart) + kIgnoredName;
+      // Every one of them bears the same caption: each is told from the others by its place.
+      const std::size_t openedBefore = CountOf(client, "im-opened");
       const std::size_t closedBefore = CountOf(client, "closed");
       client.Send(std::string(form.command) + " " + kIgnoredName + " hello");
-      const std::optional<EventLine> opened = bench::AwaitEvent(client, "im-opened", caption);
-      if (!opened || !client.WaitForEvents("closed", closedBefore + 1, testkit::Milliseconds{5000})) {
+      if (!client.WaitForEvents("im-opened", openedBefore + 1) ||
+          !client.WaitForEvents("closed", closedBefore + 1, testkit::Milliseconds{5000})) {
         ++missed;
         continue;
       }
-      ms.push_back(bench::Milliseconds(client.EventsOfKind("closed").at(closedBefore).micros - opened->micros));
+      const EventLine opened = client.EventsOfKind("im-opened").at(openedBefore);
+      const EventLine closed = client.EventsOfKind("closed").at(closedBefore);
+      if (opened.detail != caption || closed.detail != caption) {
+        ++missed;
+        continue;
+      }
+      ms.push_back(bench::Milliseconds(closed.micros - opened.micros));
     }
   });
   std::printf(
@@ -158,13 +166,15 @@ void MeasureIgnoredIms(ScriptedClient& client, int count, std::mt19937& random) 
               bench::Percentile(ms, 100), missed, count);
 }
 
-// The loaded backdrop again with the ignore watch running beside the guard, one name listed.
+// The loaded backdrop again with the ignore watch running beside the guard, one name listed;
+// stopped again afterwards.
 void MeasureIgnoreWatchOn(ScriptedClient& client, clientkit::CountingWindowSystem& counting, bench::IgnoreHost& ignore,
                           int punts, std::mt19937& random) {
-  std::printf("\n");
   ignore.Start();
   MeasureBackdrop(client, counting, kIgnoreBackdrop, "Ignoring", punts, random,
                   [&] { MeasureIgnoredIms(client, 2 * punts, random); });
+  ignore.Stop();
+  std::printf("\n");
 }
 
 // The times of the events of a kind that came after the first skipped.
@@ -231,7 +241,7 @@ int main(int argc, char** argv) {
       static_cast<long long>(kQuiet.count()), punts);
   std::mt19937 random(20240601);  // the same gaps on every run
   MeasureBackdrops(client, counting, punts, random);
-  MeasureFlood(client);
   MeasureIgnoreWatchOn(client, counting, ignore, punts, random);
+  MeasureFlood(client);
   return 0;
 }

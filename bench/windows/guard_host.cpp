@@ -27,4 +27,9 @@ void IgnoreHost::Start() {
   watch.Follow();
 }
 
+void IgnoreHost::Stop() {
+  timer1.SetEnabled(false);
+  watch.Follow();
+}
+
 }  // namespace bench

@@ -40,7 +40,8 @@ struct GuardHost {
 // beside the guard's main window, whose shield it hears as the program's does.
 struct IgnoreHost {
   IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>& names, GuardHost& beside, TickWatch watch = {});
-  void Start();  // as its "Start" does
+  void Start();  // as its "Start" does, and its "Stop"
+  void Stop();
 
   forms::Form form;
   forms::ListBox list1;

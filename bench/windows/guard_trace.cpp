@@ -1,10 +1,13 @@
 // Where a new punt's kill waits: each step of its way timed on one clock (the client's), for
-// punts one at a time while nothing is open and while 20 harmless and 200 handled IMs stand open,
-// the handled ones killed by the guard itself, one after another, as the program meets them.
+// punts one at a time while nothing is open, while 20 harmless and 200 handled IMs stand open (the
+// handled ones killed by the guard itself, one after another, as the program meets them), and
+// with those open and the ignore watch on beside the guard (one name listed).
 // The steps: the IM opened (the client's im-opened), its control held by the shield (its slot in
 // the section, watched from a thread of this process), the shield's wake-up posted (the section's
-// flag), the wake-up arrived here, the killing tick begun, the kill sent (the close request), the
-// text destroyed (the client's text-destroyed).
+// flag), the killing tick begun, the kill sent (the close request), the text destroyed (the
+// client's text-destroyed); and how long of the wait from the post to the tick the ignore
+// watch's ticks ran on the program's thread. The same source builds against the landed main's
+// hosts (scripts/bench-guard-compare's worktree), so the two designs' ways can be set side by side.
 //   guard_trace.exe [N]   N punts per backdrop (100 when not given)
 #include <windows.h>
 
@@ -125,11 +128,20 @@ class SectionWatch {
 };
 
 struct Steps {
-  std::vector<double> held, posted, arrived, tickBegun, killSent, destroyed, total;
+  std::vector<double> held, posted, tickBegun, ignoring, killSent, destroyed, total;
 };
 
 struct Trace {
-  std::vector<std::int64_t> wakes, ticks;
+  std::vector<std::int64_t> ticks;
+  std::vector<std::int64_t> ignoreStarts, ignoreEnds;  // the ignore watch's ticks, one pair each
+  // How long the ignore watch's ticks ran between the two times.
+  double IgnoringMs(std::int64_t from, std::int64_t to) const {
+    std::int64_t ran = 0;
+    for (std::size_t i = 0; i < ignoreEnds.size(); ++i) {
+      ran += std::max<std::int64_t>(0, std::min(to, ignoreEnds[i]) - std::max(from, ignoreStarts[i]));
+    }
+    return Milliseconds(ran);
+  }
 };
 
 Steps Punts(ScriptedClient& client, const std::string& stem, int count, const SectionWatch& section,
@@ -164,11 +176,12 @@ Steps Punts(ScriptedClient& client, const std::string& stem, int count, const Se
     const std::int64_t held = section.HeldAt(punt.im);
     // The flag may be seen a little before the slot: both are written in one step of the client.
     const std::int64_t posted = held == kNone ? kNone : section.WakePostedFrom(held - 1000);
-    const std::int64_t arrived = posted == kNone ? kNone : FirstFrom(trace.wakes, posted);
     if (held != kNone) steps.held.push_back(Milliseconds(held - punt.opened));
     if (posted != kNone) steps.posted.push_back(Milliseconds(posted - held));
-    if (arrived != kNone && arrived <= kill) steps.arrived.push_back(Milliseconds(arrived - posted));
-    if (arrived != kNone && tick != kNone && arrived <= tick) steps.tickBegun.push_back(Milliseconds(tick - arrived));
+    if (posted != kNone && tick != kNone && posted <= tick) {
+      steps.tickBegun.push_back(Milliseconds(tick - posted));
+      steps.ignoring.push_back(trace.IgnoringMs(posted, tick));
+    }
     if (tick != kNone) steps.killSent.push_back(Milliseconds(kill - tick));
     steps.destroyed.push_back(Milliseconds(punt.destroyed - kill));
     steps.total.push_back(Milliseconds(punt.destroyed - punt.opened));
@@ -183,7 +196,7 @@ void PrintSteps(const char* backdrop, const Steps& s) {
     return std::string(text);
   };
   std::printf("%-28s %12s %12s %12s %12s %12s %12s %12s  (%zu)\n", backdrop, column(s.held).c_str(),
-              column(s.posted).c_str(), column(s.arrived).c_str(), column(s.tickBegun).c_str(),
+              column(s.posted).c_str(), column(s.tickBegun).c_str(), column(s.ignoring).c_str(),
               column(s.killSent).c_str(), column(s.destroyed).c_str(), column(s.total).c_str(), s.total.size());
 }
 
@@ -224,19 +237,24 @@ int main(int argc, char** argv) {
   KillClock kills(windows);
   clientkit::ClientKit kit(kills);
   Trace trace;
-  bench::GuardHost guard(
-      kit, {.before = [&] { trace.ticks.push_back(Now()); }, .woken = [&] { trace.wakes.push_back(Now()); }});
+  bench::GuardHost guard(kit, {.before = [&] { trace.ticks.push_back(Now()); }});
   guard.timer1.SetEnabled(true);
   guard.guard.SetShielded(true);
+  clientkit::ClientKit ignoreKit(windows);
+  bench::IgnoreHost ignore(
+      ignoreKit, {"Pest"}, guard,
+      {.before = [&] { trace.ignoreStarts.push_back(Now()); }, .after = [&] { trace.ignoreEnds.push_back(Now()); }});
   const SectionWatch section(client.processId());
   if (!section.watching()) std::puts("(the shield's section could not be read: its steps are left out)");
   std::mt19937 random(20240601);
   std::printf("a new punt's way, ms from the step before, p50/p99; %d punts per backdrop\n", punts);
-  std::printf("%-28s %12s %12s %12s %12s %12s %12s %12s\n", "open", "held", "wake posted", "wake here", "tick begun",
+  std::printf("%-28s %12s %12s %12s %12s %12s %12s %12s\n", "open", "held", "wake posted", "tick begun", "(ignoring)",
               "kill sent", "destroyed", "opened>dead");
   PrintSteps("no IM open", Punts(client, "Bare", punts, section, kills, trace, random));
   const std::vector<std::uintptr_t> backdrop = OpenHandledBackdrop(client, 20, 200);
   PrintSteps("20 harmless + 200 handled", Punts(client, "Loaded", punts, section, kills, trace, random));
+  ignore.Start();
+  PrintSteps("the same, ignore watch on", Punts(client, "Ignoring", punts, section, kills, trace, random));
   bench::CloseWindows(client, backdrop);
   return 0;
 }

@@ -26,4 +26,6 @@ IgnoreHost::IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>
 
 void IgnoreHost::Start() { timer1.SetEnabled(true); }
 
+void IgnoreHost::Stop() { timer1.SetEnabled(false); }
+
 }  // namespace bench

@@ -22,7 +22,6 @@ namespace wiring {
 struct TickWatch {
   std::function<void()> before = {};  // initialised here, so that a watch may name only one
   std::function<void()> after = {};
-  std::function<void()> woken = {};  // as the shield's wake-up arrives, before the tick it runs
 };
 
 // The shield's word, as a tick takes it: none while no shield serves.
