@@ -1,9 +1,9 @@
 #include "clientkit/client_kit.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <exception>
 
+#include "clienttext/im_reading.h"
 #include "clienttext/punt_patterns.h"
 #include "clienttext/text.h"
 
@@ -11,7 +11,6 @@ namespace clientkit {
 
 namespace {
 
-constexpr int kClassNameBuffer = 250;
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
 constexpr std::size_t kOneMessageText = 4096;  // the buffer of a text read in one message, its NUL included
@@ -52,12 +51,9 @@ WindowHandle ClientKit::ChildWithCaption(WindowHandle parent, std::string_view p
 }
 
 WindowHandle ClientKit::ChildWithClass(WindowHandle parent, std::string_view name) {
-  const std::string wanted = UpperCase(name);
   return FirstChildPassing(parent, [&](WindowHandle child) {
-    // The class buffer is 250 characters, NUL-filled, so a prefix of any name length up to that exists.
-    std::string prefix = WindowClassName(child);
-    prefix.resize(name.size(), '\0');
-    return WildcardMatch(UpperCase(prefix), wanted);
+    const std::string className = WindowClassName(child);
+    return ClassNameBegins(std::string_view(className.c_str()), name);
   });
 }
 
@@ -72,7 +68,7 @@ std::string ClientKit::WindowCaption(WindowHandle window) {
 
 std::string ClientKit::WindowClassName(WindowHandle window) {
   std::string buffer(kClassNameBuffer, '\0');
-  if (window != nullptr) windows_.GetClassNameA(window, buffer.data(), kClassNameBuffer);
+  if (window != nullptr) windows_.GetClassNameA(window, buffer.data(), static_cast<int>(kClassNameBuffer));
   return buffer;
 }
 
@@ -98,12 +94,13 @@ std::string ClientKit::ControlText(WindowHandle control) {
   return buffer;
 }
 
-// In ANSI as the control would give it, cut as an ANSI read is: at its first NUL, and at the cap.
+// In ANSI as the control would give it: the characters judged (a NUL inside among them), to the cap.
 std::string ClientKit::WideControlText(WindowHandle control) {
   const std::size_t length = CappedLength(windows_.SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
   std::wstring wide(length + 1, L'\0');
-  windows_.SendMessageW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(wide.data()));
-  wide.resize(std::wcslen(wide.c_str()));
+  const LRESULT answered =
+      windows_.SendMessageW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(wide.data()));
+  wide.resize(JudgedLength(answered, length + 1));
   const int wideLength = static_cast<int>(wide.size());
   const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(std::max(ansiLength, 0)), '\0');
@@ -310,16 +307,17 @@ std::string ClientKit::CaptionInOneCall(WindowHandle window) {
 }
 
 // The guard reads every open IM on every tick, and each message to the client waits for its
-// answer: a text that fits the buffer comes in one message instead of two. The control writes the
-// text and its NUL and leaves the rest of the buffer alone, so a first NUL before the buffer's last
-// place ends a whole text; any other answer is read again by ControlText.
+// answer: a text that fits the buffer comes in one message instead of two. The control says how
+// much it copied, a NUL inside counted, and ends it with a NUL: an answer that leaves room to spare
+// and is so ended is a whole text; any other is read again by ControlText.
 std::string ClientKit::TextInOneMessage(WindowHandle control) {
   if (control == nullptr) return {};
   std::string buffer(kOneMessageText, '\x01');
-  windows_.SendMessageA(control, WM_GETTEXT, kOneMessageText, reinterpret_cast<LPARAM>(buffer.data()));
-  const std::size_t end = buffer.find('\0');
-  if (end == std::string::npos || end + 1 == kOneMessageText) return ControlText(control);
-  buffer.resize(end);
+  const LRESULT answered =
+      windows_.SendMessageA(control, WM_GETTEXT, kOneMessageText, reinterpret_cast<LPARAM>(buffer.data()));
+  const std::size_t length = JudgedLength(answered, kOneMessageText);
+  if (length + 1 >= kOneMessageText || buffer[length] != '\0') return ControlText(control);
+  buffer.resize(length);
   return buffer;
 }
 

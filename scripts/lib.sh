@@ -131,7 +131,8 @@ copy_wine_fonts() {
   done
 }
 
-# A private Wine prefix in the build tree and one wineserver for the whole run.
+# A private Wine prefix in the build tree and one wineserver for the whole run. Wine starts here,
+# as in the tests' emulator, without the kernel's address randomisation (see run-under-wine).
 start_wine() {
   export WINEPREFIX="$BUILD/wineprefix"
   export WINEDEBUG=-all
@@ -148,7 +149,7 @@ start_wine() {
     # Made before the persistent server starts: the prefix is complete once its own server has
     # gone, and a process started while it is still being set up waits many seconds for it.
     log "making the Wine prefix"
-    "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 </dev/null || true
+    setarch -R "$WINE_DIR/wine64" wineboot -i >"$BUILD/wineboot.log" 2>&1 </dev/null || true
     "$WINE_DIR/wineserver" -w
   fi
   copy_wine_fonts
@@ -161,7 +162,7 @@ start_wine() {
   local managed=Y
   [ -n "${PRIVATE_DISPLAY:-}" ] && managed=N
   # This also makes the first, slow process start after the server's start ours, not a test's.
-  "$WINE_DIR/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
+  setarch -R "$WINE_DIR/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
 }
 
 # Wine's desktop, held open from here until the run ends by a keeper of our own, so that no test
@@ -170,7 +171,7 @@ start_wine() {
 start_desktop_keeper() {
   local exe=$1 keeper_log="$BUILD/desktop-keeper.log" pid
   for _ in 1 2 3; do
-    "$WINE_DIR/wine64" "$exe" </dev/null >"$keeper_log" 2>&1 {BUILD_LOCK}>&- &
+    setarch -R "$WINE_DIR/wine64" "$exe" </dev/null >"$keeper_log" 2>&1 {BUILD_LOCK}>&- &
     pid=$!
     track_started "$pid"
     for _ in $(seq 1 600); do

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "clienttext/client_names.h"
+
 namespace shield {
 namespace {
 
@@ -64,11 +66,22 @@ HWND MakeWakeWindow(const std::function<void()>& woken) {
   return window;
 }
 
+// The client's frame: the first "AOL Frame25" of that process.
+HWND FrameOf(DWORD clientProcessId) {
+  for (HWND frame = FindWindowExA(nullptr, nullptr, clientkit::names::kFrameClass, nullptr); frame != nullptr;
+       frame = FindWindowExA(nullptr, frame, clientkit::names::kFrameClass, nullptr)) {
+    DWORD owner = 0;
+    if (GetWindowThreadProcessId(frame, &owner) != 0 && owner == clientProcessId) return frame;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ShieldLink::ShieldLink(std::function<void()> woken) : woken_(std::move(woken)), module_(LoadShield()) {
   if (module_ != nullptr) {
     procedure_ = reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(GetProcAddress(module_, kHookProcedureName)));
+    startProcedure_ = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module_, kStartProcedureName)));
   }
   if (procedure_ != nullptr) wakeWindow_ = MakeWakeWindow(woken_);
 }
@@ -82,6 +95,7 @@ ShieldLink::~ShieldLink() {
 
 void ShieldLink::GuardTicked() {
   if (state_ != nullptr) InterlockedExchange(&state_->wakePosted, 0);
+  if (startHook_ != nullptr && Serving()) StopStarting();
 }
 
 bool ShieldLink::Serving() const {
@@ -171,11 +185,30 @@ void ShieldLink::Hook(DWORD clientProcessId) {
   for (WatchedControl& slot : state_->watched) InterlockedExchange(&slot.claim, 0);
   InterlockedIncrement(&state_->published);
   InterlockedExchange(&state_->guarding, 1);
+  StartInClient(clientProcessId);
+}
+
+// In-context window events run only while the client makes a window: a hook on the messages of
+// the client's thread, and one message posted to it (never sent: the program does not wait on the
+// client), start the shield at its next message, so that it adopts the windows already open. Not
+// needed once it serves.
+void ShieldLink::StartInClient(DWORD clientProcessId) {
+  const HWND frame = FrameOf(clientProcessId);
+  const DWORD thread = frame == nullptr ? 0 : GetWindowThreadProcessId(frame, nullptr);
+  if (thread == 0 || startProcedure_ == nullptr) return;
+  startHook_ = SetWindowsHookExW(WH_GETMESSAGE, startProcedure_, module_, thread);
+  if (startHook_ != nullptr) PostMessageW(frame, WM_NULL, 0, 0);
+}
+
+void ShieldLink::StopStarting() {
+  if (startHook_ != nullptr) UnhookWindowsHookEx(startHook_);
+  startHook_ = nullptr;
 }
 
 // Switched off first: the shield lets go of its held controls at its next check.
 void ShieldLink::Unhook() {
   if (state_ != nullptr) InterlockedExchange(&state_->guarding, 0);
+  StopStarting();
   if (hook_ != nullptr) UnhookWinEvent(hook_);
   hook_ = nullptr;
 }

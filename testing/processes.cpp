@@ -63,6 +63,10 @@ std::string ProgramExe() { return FromEnvironmentOr("COBALT_DORU_EXE", settings:
 
 std::string PracticeClientExe() { return FromEnvironmentOr("PRACTICE_CLIENT_EXE", settings::kPracticeClientExe); }
 
+std::string ShortWaitsProgramExe() {
+  return FromEnvironmentOr("COBALT_DORU_SHORT_WAITS_EXE", settings::kShortWaitsProgramExe);
+}
+
 std::string WindowsPath(std::string_view path) {
   if (!path.starts_with('/')) return std::string(path);
   std::string windows = "Z:" + std::string(path);

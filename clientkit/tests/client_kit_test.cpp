@@ -201,6 +201,53 @@ TEST_F(KitTest, AUnicodeControlIsAskedInItsOwnWidthForNoMoreThanTheCap) {
   DestroyWindow(control);
 }
 
+// A rich-text control keeps a NUL inside its text and counts it: the guard judges the characters
+// after it, as the shield does (clientkit::JudgedLength), in either width.
+template <typename Char>
+struct NulControl {
+  static constexpr Char kText[] = {'E', 'v', 'e', ':', ' ', 'h', 'i', '\0', ' ', 't', 'h', 'e', 'r', 'e', '\0'};
+  static constexpr std::size_t kLength = std::size(kText) - 1;
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETTEXTLENGTH) return kLength;
+    if (message == WM_GETTEXT) {
+      const std::size_t copied = std::min<std::size_t>(wParam == 0 ? 0 : wParam - 1, kLength);
+      auto* buffer = reinterpret_cast<Char*>(lParam);
+      std::copy_n(kText, copied, buffer);
+      if (wParam > 0) buffer[copied] = 0;
+      return static_cast<LRESULT>(copied);
+    }
+    return sizeof(Char) == 1 ? DefWindowProcA(window, message, wParam, lParam)
+                             : DefWindowProcW(window, message, wParam, lParam);
+  }
+};
+
+TEST_F(KitTest, ANulInsideAControlTextIsJudgedWithWhatFollowsIt) {
+  WNDCLASSA ansiClass{};
+  ansiClass.lpfnWndProc = NulControl<char>::Procedure;
+  ansiClass.hInstance = GetModuleHandleA(nullptr);
+  ansiClass.lpszClassName = "RICHCNTL Nul";
+  RegisterClassA(&ansiClass);
+  WNDCLASSW wideClass{};
+  wideClass.lpfnWndProc = NulControl<wchar_t>::Procedure;
+  wideClass.hInstance = GetModuleHandleW(nullptr);
+  wideClass.lpszClassName = L"RICHCNTL Nul Unicode";
+  RegisterClassW(&wideClass);
+  HWND parent = client.AddTopLevel("PracticeParent", ">Instant Message From: Eve");
+  const HWND ansi = CreateWindowExA(0, "RICHCNTL Nul", "", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(ansi, nullptr);
+  const auto held = kit.HeldImOf(parent);
+  ASSERT_TRUE(held.has_value());
+  EXPECT_EQ(held->message, "hi\0 there"s);
+  EXPECT_TRUE(clientkit::ClassifyPunt(held->message).has_value()) << "its blank is after the NUL";
+  const HWND wide =
+      CreateWindowExW(0, L"RICHCNTL Nul Unicode", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(kit.ControlText(wide), "Eve: hi\0 there"s);
+  DestroyWindow(ansi);
+  DestroyWindow(wide);
+}
+
 // --- Actions, by the messages they send ---
 
 TEST_F(KitTest, ActionsSendTheMessagesOfKeyboardAndMouse) {

@@ -2,6 +2,7 @@
 // controls count the paint messages that reach their own procedure. The program's side is
 // shield_link itself, in a second process of this exe ("--program"), driven by posted commands:
 // it hooks this process with the shield, in context, and reports every wake-up it is given.
+#include <richedit.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";      // "begins with RI
 constexpr char kEagerClass[] = "RICHCNTL Eager";              // paints and draws at once when its text changes
 constexpr wchar_t kHugeClass[] = L"RICHCNTL Huge";            // Unicode, and claims the longest text there is
 constexpr char kTreacherousClass[] = "RICHCNTL Treacherous";  // destroys itself while its text is read
+constexpr char kScriptedClass[] = "RICHCNTL Scripted";        // sets its own text on any message it takes text by
+constexpr char kNulClass[] = "RICHCNTL Nul";                  // holds "Bob: hi", a NUL, " there", as rich text can
+constexpr char kRewritingClass[] = "RICHCNTL Rewriting";      // rewrites its text while it is read
 
 // --- The client's side ---
 
@@ -111,6 +115,63 @@ LRESULT CALLBACK HugeTextProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool IsAnyPaint(UINT message) { return IsPaint(message) || message == WM_PRINT || message == WM_PRINTCLIENT; }
+
+// Every message a control may change its text by, known to the shield or not: the control's own
+// private message among them.
+constexpr UINT kOwnText = WM_APP + 21;
+struct TextMessage {
+  const char* name;
+  UINT message;
+};
+constexpr TextMessage kTextMessages[] = {
+    {"WM_SETTEXT", WM_SETTEXT},     {"EM_REPLACESEL", EM_REPLACESEL},
+    {"EM_SETTEXTEX", EM_SETTEXTEX}, {"EM_STREAMIN", EM_STREAMIN},
+    {"WM_PASTE", WM_PASTE},         {"WM_CUT", WM_CUT},
+    {"WM_CLEAR", WM_CLEAR},         {"WM_UNDO", WM_UNDO},
+    {"EM_UNDO", EM_UNDO},           {"EM_REDO", EM_REDO},
+    {"WM_CHAR", WM_CHAR},           {"WM_IME_CHAR", WM_IME_CHAR},
+    {"WM_KEYDOWN", WM_KEYDOWN},     {"EM_PASTESPECIAL", EM_PASTESPECIAL},
+    {"WM_UNICHAR", WM_UNICHAR},     {"its own private message", kOwnText},
+};
+std::string scriptedText;  // what the scripted control takes by any of them but WM_SETTEXT
+
+// Sets its text by its own code and asks to be painted, as a control that renders it later would.
+LRESULT CALLBACK ScriptedTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsAnyPaint(message)) ++paintsReceived;
+  const bool takesText = std::any_of(std::begin(kTextMessages), std::end(kTextMessages),
+                                     [&](const TextMessage& known) { return known.message == message; });
+  if (!takesText) return DefWindowProcA(window, message, wParam, lParam);
+  const LPARAM text = message == WM_SETTEXT ? lParam : reinterpret_cast<LPARAM>(scriptedText.c_str());
+  const LRESULT result = DefWindowProcA(window, WM_SETTEXT, 0, text);
+  InvalidateRect(window, nullptr, TRUE);
+  return message == WM_SETTEXT ? result : 0;
+}
+
+LRESULT CALLBACK NulTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static constexpr char kText[] = "Bob: hi\0 there";
+  constexpr std::size_t kLength = sizeof kText - 1;
+  if (IsPaint(message)) ++paintsReceived;
+  if (message == WM_GETTEXTLENGTH) return kLength;
+  if (message == WM_GETTEXT && wParam > 0) {
+    const std::size_t copied = std::min<std::size_t>(wParam - 1, kLength);
+    std::memcpy(reinterpret_cast<char*>(lParam), kText, copied);
+    reinterpret_cast<char*>(lParam)[copied] = '\0';
+    return static_cast<LRESULT>(copied);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Armed, the next read of its text is answered with the text it had, and then the control sets a
+// punt in its place.
+bool rewriteArmed = false;
+LRESULT CALLBACK RewritingTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsPaint(message)) ++paintsReceived;
+  const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_GETTEXT && std::exchange(rewriteArmed, false)) SetWindowTextA(window, "Bob: hello there");
+  return result;
+}
+
 // Armed, the next read of its text destroys it, and may open a harmless IM in its place.
 bool treacheryArmed = false;
 std::string treacheryReplacement;
@@ -155,8 +216,10 @@ void RegisterClasses() {
   const HINSTANCE module = GetModuleHandleA(nullptr);
   for (const auto& [name, procedure] :
        {std::pair{kAnsiClass, &TextProcA}, std::pair{kEagerClass, &EagerTextProc},
-        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{"AOL Frame25", &DefWindowProcA},
-        std::pair{"Other Frame", &DefWindowProcA}, std::pair{"AOL Child", &DefMDIChildProcA}}) {
+        std::pair{kTreacherousClass, &TreacherousProc}, std::pair{kScriptedClass, &ScriptedTextProc},
+        std::pair{kNulClass, &NulTextProc}, std::pair{kRewritingClass, &RewritingTextProc},
+        std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"Other Frame", &DefWindowProcA},
+        std::pair{"AOL Child", &DefMDIChildProcA}}) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = module;
@@ -179,7 +242,7 @@ std::string TextOf(HWND window) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-enum class Width { Ansi, Unicode, Eager, Huge, Treacherous };
+enum class Width { Ansi, Unicode, Eager, Huge, Treacherous, Scripted, Nul, Rewriting };
 
 class Hold : public testing::Test {
  protected:
@@ -222,6 +285,9 @@ class Hold : public testing::Test {
     }
     const char* name = width == Width::Eager         ? kEagerClass
                        : width == Width::Treacherous ? kTreacherousClass
+                       : width == Width::Scripted    ? kScriptedClass
+                       : width == Width::Nul         ? kNulClass
+                       : width == Width::Rewriting   ? kRewritingClass
                                                      : kAnsiClass;
     return CreateWindowExA(0, name, ansi.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, parent, nullptr, nullptr,
                            nullptr);
@@ -473,6 +539,70 @@ TEST_F(Hold, EveryWayTheTextChangesIsJudgedBeforeItShows) {
   }
 }
 
+UINT_PTR HandleOf(HWND window) { return reinterpret_cast<UINT_PTR>(window); }
+
+bool HeldInSection(HWND text) {
+  const auto state = SectionNow();
+  const shield::WatchedControl* slot = state == nullptr ? nullptr : SlotOf(*state, text);
+  return slot != nullptr && slot->held == 1;
+}
+
+// However the text comes, by a message the shield lists, one it does not, or none at all, a punt is
+// never painted and always held; a harmless text is painted and never held.
+TEST_F(Hold, ATextByAnyMessageOrNoneIsJudgedBeforeItIsPainted) {
+  for (const bool punt : {true, false}) {
+    const std::string text = punt ? "Bob: hello there" : "Bob: hello";
+    scriptedText = text;
+    for (const TextMessage& way : kTextMessages) {
+      SCOPED_TRACE(std::string(way.name) + (punt ? ", a punt" : ", harmless"));
+      const HWND control = ImText("", Width::Scripted);
+      Pump(30ms);
+      paintsReceived = wakeUps = 0;
+      SendMessageA(control, way.message, way.message == WM_CHAR ? ' ' : 0,
+                   way.message == WM_SETTEXT ? reinterpret_cast<LPARAM>(text.c_str()) : 0);
+      Pump(50ms);
+      EXPECT_EQ(TextOf(control), text);
+      EXPECT_EQ(paintsReceived > 0, !punt) << paintsReceived << " paint messages";
+      EXPECT_EQ(HeldInSection(control), punt);
+      EXPECT_EQ(wakeUps, punt ? 1 : 0);
+      DestroyWindow(GetParent(control));
+    }
+  }
+}
+
+// The text written past every procedure, then each paint message the control can be given.
+TEST_F(Hold, ATextWrittenWithoutAMessageIsJudgedByWhicheverPaintComesFirst) {
+  struct Paint {
+    const char* name;
+    UINT message;
+  };
+  for (const bool punt : {true, false}) {
+    for (const Paint& paint :
+         {Paint{"WM_PAINT", WM_PAINT}, Paint{"WM_ERASEBKGND", WM_ERASEBKGND}, Paint{"WM_NCPAINT", WM_NCPAINT},
+          Paint{"WM_PRINT", WM_PRINT}, Paint{"WM_PRINTCLIENT", WM_PRINTCLIENT}}) {
+      SCOPED_TRACE(std::string(paint.name) + (punt ? ", a punt" : ", harmless"));
+      const HWND control = ImText("", Width::Scripted);
+      Pump(30ms);
+      paintsReceived = wakeUps = 0;
+      DefWindowProcA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(punt ? "Bob: hello there" : "Bob: hello"));
+      HDC dc = GetDC(control);
+      if (paint.message == WM_PAINT) {
+        InvalidateRect(control, nullptr, FALSE);
+        UpdateWindow(control);
+      } else {
+        SendMessageA(control, paint.message, paint.message == WM_NCPAINT ? 1 : reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT);
+      }
+      ReleaseDC(control, dc);
+      EXPECT_EQ(paintsReceived > 0, !punt) << paintsReceived << " paint messages";
+      EXPECT_EQ(HeldInSection(control), punt);
+      Pump(50ms);
+      EXPECT_EQ(wakeUps, punt ? 1 : 0);
+      DestroyWindow(GetParent(control));
+    }
+  }
+}
+
 TEST_F(Hold, ATextChangedInsideAnotherChangeIsJudgedBeforeItShows) {
   const HWND text = ImText("", Width::Eager);
   Pump(30ms);
@@ -481,6 +611,136 @@ TEST_F(Hold, ATextChangedInsideAnotherChangeIsJudgedBeforeItShows) {
   SetWindowTextA(text, "Bob: hello there");
   EXPECT_EQ(paintsReceived, 0);
   EXPECT_FALSE(Painted(text));
+}
+
+// The faults a review found, each as the client meets it.
+
+// The blank after the NUL is what the guard judges too: held, and killed by the guard.
+TEST_F(Hold, ANulInsideTheTextIsJudgedWithWhatFollowsIt) {
+  const HWND text = ImText("", Width::Nul);
+  Pump(50ms);
+  EXPECT_FALSE(Painted(text));
+  EXPECT_TRUE(HeldInSection(text));
+}
+
+// The client's own WM_SETTEXT with a pointer no control can read: answered as without the shield.
+TEST_F(Hold, ATextMessageIsReadByNoneButTheControl) {
+  const HWND otherFrame = CreateFrame("Other Frame");
+  const HWND unshielded = AddText(OpenWindow(">Instant Message From: Bob", GetWindow(otherFrame, GW_CHILD)), "");
+  const HWND text = ImText("hello");
+  Pump(30ms);
+  const auto bad = static_cast<LPARAM>(0x10);
+  EXPECT_EQ(SendMessageA(text, WM_SETTEXT, 0, bad), SendMessageA(unshielded, WM_SETTEXT, 0, bad));
+  EXPECT_EQ(SendMessageA(text, EM_REPLACESEL, 0, bad), SendMessageA(unshielded, EM_REPLACESEL, 0, bad));
+  SetWindowTextA(text, "Bob: hello there");
+  EXPECT_FALSE(Painted(text)) << "and still shielded";
+  DestroyWindow(otherFrame);
+}
+
+TEST_F(Hold, ATextRewrittenWhileItIsReadIsJudgedByItsLastText) {
+  const HWND text = ImText("", Width::Rewriting);
+  Pump(30ms);
+  rewriteArmed = true;
+  SetWindowTextA(text, "Bob: hello");
+  EXPECT_EQ(TextOf(text), "Bob: hello there");
+  EXPECT_FALSE(Painted(text));
+  EXPECT_TRUE(HeldInSection(text));
+}
+
+// The program's side here never kills: a hold it leaves is one a hung guard would leave. The member
+// sees the IM again after the bound, and the slot still says held, for a guard that comes back.
+TEST_F(Hold, AHoldTheGuardDoesNotEndEndsAfterItsBound) {
+  const HWND text = ImText("hello there");
+  Pump(1500ms);
+  EXPECT_FALSE(Painted(text)) << "well inside the bound";
+  Pump(2500ms);
+  EXPECT_TRUE(Painted(text)) << "past the bound";
+  EXPECT_TRUE(HeldInSection(text));
+}
+
+// Moved to another window, the control is the text of another IM, or of none.
+TEST_F(Hold, AControlMovedToAnotherWindowIsJudgedThere) {
+  const HWND held = ImText("hello there");
+  const HWND harmless = ImText("hello");
+  Pump(50ms);
+  ASSERT_FALSE(Painted(held));
+  SetParent(held, OpenWindow("Lobby"));
+  Pump(150ms);
+  EXPECT_TRUE(Painted(held)) << "no IM's text now";
+  EXPECT_EQ(SlotOf(*SectionNow(), held), nullptr);
+
+  // "Bob: hello" from Al: his name is two characters, so the message is " hello", a punt.
+  const HWND fromAl = OpenWindow(">Instant Message From: Al");
+  ASSERT_TRUE(Painted(harmless));
+  SetParent(harmless, fromAl);
+  EXPECT_FALSE(Painted(harmless));
+  const auto state = SectionNow();
+  ASSERT_NE(SlotOf(*state, harmless), nullptr);
+  EXPECT_EQ(SlotOf(*state, harmless)->im, HandleOf(fromAl));
+  EXPECT_EQ(SlotOf(*state, harmless)->held, 1);
+}
+
+TEST_F(Hold, AControlTheClientTakesBackWhileHeldIsLetGo) {
+  const HWND text = ImText("hello there");
+  Pump(50ms);
+  ASSERT_FALSE(Painted(text));
+  SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextProcA));
+  Pump(150ms);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(text, region), ERROR) << "its own region (none) back";
+  DeleteObject(region);
+  EXPECT_EQ(SlotOf(*SectionNow(), text), nullptr);
+  EXPECT_TRUE(Painted(text));
+}
+
+TEST_F(Hold, ARegionTheClientSetsDuringAHoldStands) {
+  const HWND text = ImText("hello there");
+  Pump(50ms);
+  SetWindowRgn(text, CreateRectRgn(0, 0, 40, 30), FALSE);
+  SetWindowTextA(text, "Bob: hello");
+  Pump(50ms);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  RECT box{};
+  EXPECT_EQ(GetWindowRgn(text, region), SIMPLEREGION);
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box.right - box.left, 40);
+  EXPECT_EQ(box.bottom - box.top, 30);
+  DeleteObject(region);
+}
+
+HWND WakeWindowOf(DWORD processId) {
+  for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, shield::kWakeClass, nullptr); window != nullptr;
+       window = FindWindowExW(HWND_MESSAGE, window, shield::kWakeClass, nullptr)) {
+    DWORD owner = 0;
+    if (GetWindowThreadProcessId(window, &owner) != 0 && owner == processId) return window;
+  }
+  return nullptr;
+}
+
+// Another process keeps the section open and names its own wake window there: the hold still ends
+// with the program that hooked the client, and the hook serves no more.
+TEST_F(Hold, AHoldEndsWithItsProgramWhateverTheSectionSays) {
+  const HWND text = ImText("hello there");
+  Pump(50ms);
+  ASSERT_FALSE(Painted(text));
+  const shield::SectionName name(GetCurrentProcessId());
+  HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name.text);
+  ASSERT_NE(mapping, nullptr);
+  auto* state = static_cast<shield::SharedState*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+  ASSERT_NE(state, nullptr);
+  Program forger(frame_);  // finds the section taken, and keeps its wake window
+  ASSERT_TRUE(forger.started());
+  const HWND forgersWake = WakeWindowOf(forger.processId());
+  ASSERT_NE(forgersWake, nullptr);
+  state->wakeWindow = HandleOf(forgersWake);
+  state->programProcessId = forger.processId();
+  program_->Kill();
+  Pump(300ms);
+  EXPECT_TRUE(Painted(text));
+  const HWND later = ImText("hello again");
+  EXPECT_TRUE(Painted(later)) << "nothing held for the forger";
+  UnmapViewOfFile(state);
+  CloseHandle(mapping);
 }
 
 // Any process of the member's account can write the section, before the program or after it.
@@ -570,8 +830,6 @@ TEST_F(Hold, RestartsLeaveNoViewsInTheClient) {
 
 // --- What the shield tells the program: the controls it watches, in the section ---
 
-UINT_PTR HandleOf(HWND window) { return reinterpret_cast<UINT_PTR>(window); }
-
 TEST_F(Hold, EachWatchedControlIsShownWithItsImAndWhetherItIsHeldWrittenOnlyWhenThatChanges) {
   const HWND text = ImText("hello");
   auto state = SectionNow();
@@ -618,6 +876,17 @@ TEST_F(Hold, EachWatchedControlIsShownWithItsImAndWhetherItIsHeldWrittenOnlyWhen
   EXPECT_EQ(state->missed, 0);
 }
 
+// A rename is a new claim, so that the program reads the renamed IM's caption once.
+TEST_F(Hold, ARenamedImIsShownByANewClaim) {
+  const HWND text = ImText("hello");
+  const LONG claim = SlotOf(*SectionNow(), text)->claim;
+  SetWindowTextA(GetParent(text), ">Instant Message From: Bob");
+  EXPECT_EQ(SlotOf(*SectionNow(), text)->claim, claim) << "the same caption again";
+  SetWindowTextA(GetParent(text), ">Instant Message From: Bobby");
+  ASSERT_NE(SlotOf(*SectionNow(), text), nullptr);
+  EXPECT_NE(SlotOf(*SectionNow(), text)->claim, claim);
+}
+
 TEST_F(Hold, AnImIsShownOnlyWhileItsCaptionIsAnIms) {
   const HWND im = OpenWindow("");
   const HWND text = AddText(im, "Bob: hello there");
@@ -651,6 +920,41 @@ TEST_F(Hold, ASlotIsClearedOnceTheShieldLetsGoOfItsControl) {
   state = SectionNow();
   EXPECT_EQ(state->servedHook, state->hook);
   EXPECT_NE(SlotOf(*state, fresh), nullptr);
+}
+
+// The windows open before the guard is activated are taken as if made after: the shield starts at
+// once, however long the client makes no window, and judges each IM's text and caption.
+TEST_F(Hold, WhatIsOpenWhenTheGuardIsActivatedIsWatchedAtOnce) {
+  ASSERT_TRUE(program_->Do(kDeactivate));
+  const HWND punt = ImText("hello there");
+  const HWND harmless = ImText("hello");
+  const HWND lobby = OpenWindow("Lobby");
+  const HWND renamed = AddText(lobby, "Bob: hello there");
+  std::vector<HWND> many;
+  for (int opened = 0; opened < 100; ++opened) many.push_back(ImText("hi"));
+  Pump(50ms);
+  ASSERT_TRUE(Painted(punt)) << "not guarded yet";
+  wakeUps = 0;
+  ASSERT_TRUE(program_->Do(kActivate));
+  Pump(300ms);
+  EXPECT_FALSE(Painted(punt));
+  EXPECT_EQ(wakeUps, 1);
+  EXPECT_TRUE(Painted(harmless));
+  auto state = SectionNow();
+  ASSERT_NE(state, nullptr);
+  ASSERT_NE(SlotOf(*state, punt), nullptr);
+  EXPECT_EQ(SlotOf(*state, punt)->held, 1);
+  ASSERT_NE(SlotOf(*state, harmless), nullptr);
+  EXPECT_EQ(SlotOf(*state, harmless)->held, 0);
+  EXPECT_EQ(std::count_if(many.begin(), many.end(), [&](HWND text) { return SlotOf(*state, text) != nullptr; }), 100);
+  EXPECT_EQ(SlotOf(*state, renamed), nullptr) << "not an IM by its caption";
+  EXPECT_TRUE(Painted(renamed));
+
+  SetWindowTextA(lobby, ">Instant Message From: Bob");
+  EXPECT_FALSE(Painted(renamed)) << "an IM now, and a punt's";
+  state = SectionNow();
+  ASSERT_NE(SlotOf(*state, renamed), nullptr);
+  EXPECT_EQ(SlotOf(*state, renamed)->held, 1);
 }
 
 // A section that is not the program's, or names another hook, is never written, whatever the

@@ -445,7 +445,7 @@ class ShortWaits : public Product {
  protected:
   void SetUp() override {
     Product::SetUp();
-    StartSignedOnInRoom("Bob", std::string(testkit::settings::kShortWaitsProgramExe));
+    StartSignedOnInRoom("Bob", testkit::ShortWaitsProgramExe());
   }
 
   // The one box the program shows once its wait has run out.

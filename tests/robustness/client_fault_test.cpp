@@ -21,7 +21,7 @@ class ClientFaults : public RobustnessTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartClient());
     // Its waits for the client end in seconds: one of them is waited out below.
-    ASSERT_NO_FATAL_FAILURE(StartProgram(std::string(testkit::settings::kShortWaitsProgramExe)));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(testkit::ShortWaitsProgramExe()));
     ASSERT_NO_FATAL_FAILURE(Activate());
   }
 

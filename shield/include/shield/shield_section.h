@@ -73,9 +73,11 @@ struct SectionName {
   wchar_t text[48] = {};
 };
 
-// The shield's file, beside the program's exe, and the one procedure it exports: the in-context
-// hook on the creation of the client's windows.
+// The shield's file, beside the program's exe, and the procedures it exports: the in-context hook
+// on the creation of the client's windows, and the hook on the client's thread's messages that
+// starts it at once (a WH_GETMESSAGE hook).
 inline constexpr wchar_t kShieldFileName[] = L"cobalt_doru_shield.dll";
 inline constexpr char kHookProcedureName[] = "ShieldWindowCreated";
+inline constexpr char kStartProcedureName[] = "ShieldThreadStarted";
 
 }  // namespace shield

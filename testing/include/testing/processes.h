@@ -22,9 +22,12 @@ std::string WindowsPath(std::string_view path);
 
 // The exes the tests start: those named by the environment variables COBALT_DORU_EXE and
 // PRACTICE_CLIENT_EXE when set (a Unix or a Windows path), so that one build's tests can drive
-// another build's exes; otherwise the ones built beside the tests.
+// another build's exes; otherwise the ones built beside the tests. Likewise the program built
+// with short waits for the client, from COBALT_DORU_SHORT_WAITS_EXE: the test kit for Windows
+// names all three, as its exes are not where they were built.
 std::string ProgramExe();
 std::string PracticeClientExe();
+std::string ShortWaitsProgramExe();
 
 // A command line that starts the exe at that path with those arguments.
 std::string CommandLineOf(std::string_view exe, std::string_view arguments = {});

@@ -1,0 +1,118 @@
+// The windows already open when the shield begins to serve a hook, taken as if made then: every
+// MDI child of the client's frame, its first text control and its caption.
+#include "clienttext/client_names.h"
+#include "shield_internal.h"
+
+namespace shield::internal {
+namespace {
+
+using clientkit::names::kFrameClass;
+using clientkit::names::kImTextClass;
+using clientkit::names::kMdiClass;
+
+// Each step looks at no more than this many windows of the MDI area and watches no more than this
+// many IMs (some hundred microseconds each under Wine), so that no call keeps the client long; the
+// next step follows on a timer of the thread's. The area's children are walked in order, each
+// looked at again before it is touched: a window closed under the walk sends it back to the first
+// child (those watched already cost a look-up), a few times at most; the rest is then the guard's.
+constexpr int kLookedAtPerStep = 32;
+constexpr int kWatchedPerStep = 4;
+constexpr int kAdoptionRestarts = 8;
+
+// The frame's thread's alone: only it takes steps.
+struct Adoption {
+  DWORD thread = 0;
+  HWND area = nullptr;
+  HWND next = nullptr;  // none: nothing more to adopt
+  int restarts = 0;
+  UINT_PTR timer = 0;
+};
+Adoption adoption;
+// The hook whose windows were adopted: a hook begun on another thread of the client is adopted
+// when the frame's thread next runs the shield.
+std::atomic<void*> adoptedFor{nullptr};
+
+void EndAdoption() noexcept {
+  if (adoption.timer != 0) KillTimer(nullptr, adoption.timer);
+  adoption = {};
+}
+
+// The first "AOL Frame25" of this thread, as the guard finds the client's frame.
+HWND FrameOfThisThread() noexcept {
+  for (HWND frame = FindWindowExA(nullptr, nullptr, kFrameClass, nullptr); frame != nullptr;
+       frame = FindWindowExA(nullptr, frame, kFrameClass, nullptr)) {
+    if (GetWindowThreadProcessId(frame, nullptr) == GetCurrentThreadId()) return frame;
+  }
+  return nullptr;
+}
+
+bool InArea(HWND window) noexcept {
+  return window != nullptr && IsWindow(window) && GetAncestor(window, GA_PARENT) == adoption.area;
+}
+
+bool RestartAdoption() noexcept {
+  if (++adoption.restarts > kAdoptionRestarts || !IsWindow(adoption.area)) return false;
+  adoption.next = GetWindow(adoption.area, GW_CHILD);
+  return true;
+}
+
+void CALLBACK AdoptOnTimer(HWND, UINT, UINT_PTR, DWORD) noexcept { AdoptionStep(); }
+
+}  // namespace
+
+void Watch(HWND im, HWND text) noexcept {
+  Shield(im, true);
+  Shield(text, false);
+  // Without its record, or its IM's, no slot ever shows it: the program is told it missed one.
+  if (RecordOf(text) == nullptr || !WatchesCaption(im)) CountMissed();
+  if (RecordOf(text) != nullptr) Classify(text);
+}
+
+void AdoptionStep() noexcept {
+  if (adoption.next == nullptr || adoption.thread != GetCurrentThreadId()) return;
+  if (!GuardsLately()) {
+    EndAdoption();
+    return;
+  }
+  bool walking = true;
+  int watched = 0;
+  for (int looked = 0; looked < kLookedAtPerStep && watched < kWatchedPerStep && walking && adoption.next != nullptr;
+       ++looked) {
+    const HWND child = adoption.next;
+    if (!InArea(child)) {
+      walking = RestartAdoption();
+      continue;
+    }
+    adoption.next = GetWindow(child, GW_HWNDNEXT);
+    const HWND text = FirstChildOfClass(child, kImTextClass);
+    if (text != nullptr && ImOfTextControl(text) == child) {
+      Watch(child, text);
+      ++watched;
+    }
+  }
+  if (!walking || adoption.next == nullptr) {
+    EndAdoption();
+  } else if (adoption.timer == 0) {
+    adoption.timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &AdoptOnTimer);
+  }
+}
+
+// On the thread that began serving, when it made the client's frame.
+void BeginAdoption() noexcept {
+  const HWND frame = FrameOfThisThread();
+  const HWND area = frame == nullptr ? nullptr : FirstChildOfClass(frame, kMdiClass);
+  if (area == nullptr) return;
+  adoptedFor.store(ServedHook());
+  EndAdoption();
+  adoption.thread = GetCurrentThreadId();
+  adoption.area = area;
+  adoption.next = GetWindow(area, GW_CHILD);
+  AdoptionStep();
+}
+
+void AdoptUnlessAdopted() noexcept {
+  if (adoptedFor.load() != ServedHook()) BeginAdoption();
+  AdoptionStep();
+}
+
+}  // namespace shield::internal

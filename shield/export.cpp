@@ -1,0 +1,35 @@
+// The shield's two entries, which the program names when it hooks the client.
+#include "shield_internal.h"
+
+namespace internal = shield::internal;
+
+// Runs on the client's thread while each of its windows is made, after WM_CREATE: before the
+// window can paint. Called for every hook of ours in the process, a dead program's included.
+// Exported by this name only (no decoration), for the program to find.
+extern "C" __declspec(dllexport) void CALLBACK
+    ShieldWindowCreated(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child, DWORD /*thread*/,
+                        DWORD /*time*/) noexcept {
+  if (event != EVENT_OBJECT_CREATE || object != OBJID_WINDOW || child != CHILDID_SELF || window == nullptr) return;
+  // Delivered out of context, the call would be in the program's own process, on a window of
+  // another: the section of that name is none, and the hook is then foreign.
+  if (!internal::HookServed(hook)) return;
+  internal::AdoptionStep();
+  if (const HWND im = internal::ImOfTextControl(window)) internal::Watch(im, window);
+}
+
+// The program's hook on the messages of the client's thread, set while it waits for the shield to
+// serve: in-context window events run only while the client makes a window, and this runs at the
+// next message the thread takes, so that the shield adopts what is open at once. It serves the
+// hook the section names, judged as any other; one look at the section per interval.
+extern "C" __declspec(dllexport) LRESULT CALLBACK ShieldThreadStarted(int code, WPARAM wParam, LPARAM lParam) noexcept {
+  static std::atomic<DWORD> lookedAt{0};
+  if (code == HC_ACTION) {
+    const DWORD now = GetTickCount();
+    if (internal::Serving() && internal::GuardsLately()) {
+      internal::AdoptUnlessAdopted();
+    } else if (now - lookedAt.exchange(now) >= internal::kCheckMs) {
+      internal::HookServed(reinterpret_cast<void*>(internal::NamedHook()));
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}

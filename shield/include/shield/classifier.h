@@ -1,0 +1,61 @@
+// Which window is an IM's text control, and whether its text is a punt: as the guard finds and
+// judges them from outside the client. Portable, so that it is tested natively: the window system
+// is a parameter with these members, each on a window that may be gone (then 0, or false):
+//   Handle Parent(Handle); Handle FirstChild(Handle); Handle Next(Handle);
+//   bool IsTopLevel(Handle); bool OnThisThread(Handle);
+//   std::size_t ClassName(Handle, char* buffer, std::size_t room);  // its length, without a NUL
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "clienttext/client_names.h"
+#include "clienttext/im_reading.h"
+#include "clienttext/punt_patterns.h"
+#include "clienttext/text.h"
+
+namespace shield {
+
+template <typename Windows, typename Handle>
+bool ClassBegins(Windows& windows, Handle window, std::string_view name, bool whole = false) noexcept {
+  char buffer[clientkit::kClassNameBuffer];
+  const std::size_t length = windows.ClassName(window, buffer, sizeof buffer);
+  const std::string_view className(buffer, length < sizeof buffer ? length : 0);
+  return (!whole || className.size() == name.size()) && clientkit::ClassNameBegins(className, name);
+}
+
+template <typename Windows, typename Handle>
+Handle FirstChildOfClass(Windows& windows, Handle parent, std::string_view name) noexcept {
+  Handle child = windows.FirstChild(parent);
+  while (child != nullptr && !ClassBegins(windows, child, name)) child = windows.Next(child);
+  return child;
+}
+
+// The window that would be an IM whose text this control is, as the guard finds them: the first
+// "RICHCNTL" child of a window of this thread in the first "MDIClient" of a top-level "AOL
+// Frame25". None otherwise. Its caption is not looked at here: it may be set later.
+template <typename Windows, typename Handle>
+Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
+  using clientkit::names::kFrameClass;
+  using clientkit::names::kImTextClass;
+  using clientkit::names::kMdiClass;
+  if (control == nullptr || !ClassBegins(windows, control, kImTextClass)) return nullptr;
+  const Handle im = windows.Parent(control);
+  if (im == nullptr || !windows.OnThisThread(im)) return nullptr;
+  const Handle area = windows.Parent(im);
+  const Handle frame = area == nullptr ? nullptr : windows.Parent(area);
+  if (frame == nullptr || !windows.IsTopLevel(frame) || !ClassBegins(windows, frame, kFrameClass, true)) {
+    return nullptr;
+  }
+  const bool first = FirstChildOfClass(windows, frame, std::string_view(kMdiClass)) == area &&
+                     FirstChildOfClass(windows, im, std::string_view(kImTextClass)) == control;
+  return first ? im : nullptr;
+}
+
+// The message is the control's text without the sender's name and two more characters.
+inline bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
+  const std::size_t senderLength = clientkit::SenderInCaption(caption).size();
+  return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
+}
+
+}  // namespace shield

@@ -1,0 +1,180 @@
+// Judging a text control's text as the guard would, and holding a punt's: the verdict, the hold and
+// its end, and what the control's slot in the section shows.
+#include "shield/classifier.h"
+#include "shield_internal.h"
+
+namespace shield::internal {
+namespace {
+
+// What the guard would make of the control's text now: the IM it read it as the text of, and
+// whether it is a punt. No IM when it would not judge it at all. Runs the control's and any
+// subclass's code: anything may have changed after it.
+struct Judgement {
+  HWND im = nullptr;
+  bool punt = false;
+  Fingerprint of;
+};
+
+Judgement JudgeText(HWND control) noexcept {
+  HeapText caption;
+  const HWND im = ImWithCaption(control, caption);
+  HeapText text;
+  if (im == nullptr || !ReadControlText(control, text)) return {};
+  return {im, IsPunt(text.view(), caption.view()), {im, text.length(), HashOf(text.view()), HashOf(caption.view())}};
+}
+
+// Written only when that changes what the slot shows, and then with what else is given to write.
+template <typename Also>
+bool ShowInSlotAnd(Shielded& record, HWND im, const Also& also) noexcept {
+  const LONG clearing = Clearings();
+  if (record.published.clearing != clearing) record.published = {false, nullptr, false, 0, clearing};
+  const Published wanted{im != nullptr, im, im != nullptr && record.punt, record.claim, clearing};
+  const Published& now = record.published;
+  if (now.shown == wanted.shown && now.im == wanted.im && now.held == wanted.held &&
+      (!wanted.shown || now.claim == wanted.claim)) {
+    return false;
+  }
+  const std::size_t index = Records().IndexOf(record);
+  const SlotValue value =
+      wanted.shown ? SlotValue{Records().WindowOf(record), im, record.claim, wanted.held} : SlotValue{};
+  const bool written = WriteSection([&](SharedState& state) noexcept {
+    WriteSlot(state.watched[index], value);
+    InterlockedIncrement(&state.published);
+    also(state);
+  });
+  if (written) record.published = wanted;
+  return written;
+}
+
+// The check that ends holds: a held control gets no paint message, and the client may have taken
+// its procedure back, so the check is a timer of the thread's, not of the control's. It runs while
+// the thread holds anything.
+std::atomic<UINT_PTR> holdTimer{0};
+std::atomic<DWORD> holdThread{0};
+
+void CALLBACK CheckHolds(HWND, UINT, UINT_PTR, DWORD) noexcept;
+
+// Another thread's holds, while one thread's timer runs, end at their own next message.
+void CheckHoldsSoon() noexcept {
+  if (holdTimer.load() != 0) return;
+  const UINT_PTR timer = SetTimer(nullptr, 0, kCheckMs, &CheckHolds);
+  holdThread.store(GetCurrentThreadId());
+  holdTimer.store(timer);
+}
+
+// Shown held as the guard is woken, in the same look at the section: the guard then reads that IM.
+void Hold(HWND window, HWND im) noexcept {
+  Darken(window);
+  Shielded* record = RecordOf(window);
+  if (record == nullptr) return;
+  if (!record->held) record->heldSince = GetTickCount();
+  record->held = record->punt = true;
+  CheckHoldsSoon();
+  Wake wake;
+  const auto claimWake = [&](SharedState& state) noexcept { ClaimWake(state, wake); };
+  if (!ShowInSlotAnd(*record, im, claimWake)) WriteSection(claimWake);
+  PostWake(wake);
+}
+
+// One hold looked at: the guard gone, the hold's bound reached, the text or the IM changed by a
+// way no message shows, or the control no longer ours.
+void CheckHold(HWND window) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr || record->changing > 0 || record->judging > 0) return;
+  if (Abandoned(window, *record)) {
+    Forget(window, *record);
+  } else if (!GuardsLately()) {
+    Release(window);
+  } else if (record->held && GetTickCount() - record->heldSince >= kLongestHoldMs) {
+    Show(window);  // its slot still says held: the guard, alive or back, reads and kills it
+  } else {
+    Classify(window, Again::IfChanged);
+  }
+}
+
+void CALLBACK CheckHolds(HWND, UINT, UINT_PTR, DWORD) noexcept {
+  const DWORD thread = GetCurrentThreadId();
+  if (holdThread.load() != thread) return;
+  bool any = false;
+  Records().ForEach([&](HWND window, const Shielded& record) {
+    if (record.thread != thread || record.im || !(record.held || record.dark)) return;
+    CheckHold(window);
+    const Shielded* still = RecordOf(window);
+    any = any || (still != nullptr && (still->held || still->dark));
+  });
+  if (!any) {
+    KillTimer(nullptr, holdTimer.exchange(0));
+    holdThread.store(0);
+  }
+}
+
+}  // namespace
+
+bool ShowInSlot(Shielded& record, HWND im) noexcept { return ShowInSlotAnd(record, im, kNothingMore); }
+
+bool WatchesCaption(HWND im) noexcept {
+  const Shielded* record = RecordOf(im);
+  return record != nullptr && record->im && !record->released;
+}
+
+// Everything the control missed, drawn again: frame, background and text.
+void Show(HWND window) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr) return;
+  const bool missed = record->held || record->withheld;
+  record->held = record->withheld = false;
+  Lighten(window, *record);
+  if (missed) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
+void Release(HWND window) noexcept {
+  Show(window);
+  if (Shielded* record = RecordOf(window)) TryUnhook(window, *record);
+}
+
+// The window is gone, or has the procedure back that it had before ours, without a message of its
+// end reaching ours: the client took it back, and the record is of nothing the shield watches.
+bool Abandoned(HWND window, const Shielded& record) noexcept {
+  return !IsWindow(window) ||
+         CurrentProcedure(window, record.original.unicode) == reinterpret_cast<LONG_PTR>(record.original.procedure);
+}
+
+void Forget(HWND window, Shielded& record) noexcept {
+  Lighten(window, record);
+  ShowInSlot(record, nullptr);
+  Records().Free(record);
+}
+
+// The slot shows the verdict while the shield watches both the control and its IM's caption, and
+// nothing otherwise. A judgement begun inside this one (the control changed its text while it was
+// read) is of a later text, and stands.
+void Classify(HWND window, Again again) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr) return;
+  const unsigned judgement = ++record->judgements;
+  ++record->judging;
+  const Judgement verdict = JudgeText(window);
+  record = RecordOf(window);
+  if (record == nullptr) return;
+  --record->judging;
+  if (record->released || record->changing > 0 || record->judgements != judgement) return;
+  if (again == Again::IfChanged && record->judgedOnce && record->judged == verdict.of) {
+    if (record->withheld && !record->held) Show(window);
+    return;
+  }
+  record->judgedOnce = true;
+  record->judged = verdict.of;
+  // A control moved into another IM window has its caption watched from now on.
+  if (verdict.im != nullptr && !WatchesCaption(verdict.im)) Shield(verdict.im, true);
+  const HWND im = verdict.im != nullptr && WatchesCaption(verdict.im) ? verdict.im : nullptr;
+  if (verdict.punt) {
+    Hold(window, im);
+    return;
+  }
+  record->punt = false;
+  Show(window);
+  record = RecordOf(window);
+  if (record != nullptr && !record->released) ShowInSlot(*record, im);
+}
+
+}  // namespace shield::internal

@@ -1,0 +1,226 @@
+// What the shield's source files share. The shield runs inside the client's process, on the
+// client's own thread, while the program's guard is active: when an IM's text control is made or
+// adopted, or its text or its IM's caption changes, or it is about to be painted with a text it was
+// not judged by, and the message is a punt, the control is held: its own procedure gets no paint
+// message and whatever it draws itself is clipped away, so that a punt's rendering never reaches
+// the screen while the guard, woken at once, reads, kills and answers it. The shared section shows
+// the program which controls the shield watches and which of them it holds.
+//
+// Nothing here throws, waits on another process, sends to another process or allocates through
+// operator new: it runs in the client's frames. The module is pinned before it subclasses anything,
+// so no subclass can outlive its code. Whatever a control, a caption or the section says is checked.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "shield/shield_section.h"
+#include "shield/window_table.h"
+
+namespace shield::internal {
+
+// How stale the answer to "is the program guarding" may be: every control and text change shares
+// one look per interval, since each look costs requests to Wine's server. Also the interval of the
+// check that ends holds.
+inline constexpr DWORD kCheckMs = 50;
+
+// --- The program's word (program_word.cpp): what the section says, and whether to trust it ---
+
+// Whether the hook Wine calls this module for is the one it serves, with the guard on and the
+// program alive; a hook heard for the first time is judged at once. Costs a comparison or a few for
+// any number of dead programs' hooks.
+bool HookServed(void* hook) noexcept;
+// The same for the hook served now, looked at most once per kCheckMs.
+bool GuardsLately() noexcept;
+// Whether the module serves a hook now (as last looked), and which.
+bool Serving() noexcept;
+void* ServedHook() noexcept;
+// The hook the section names, for the start on the client's thread; 0 when none or no section.
+UINT_PTR NamedHook() noexcept;
+
+// Where to wake the guard, and whether this caller is the one to: it set the section's wake flag.
+struct Wake {
+  DWORD programProcessId = 0;
+  HWND wakeWindow = nullptr;
+  bool claimed = false;
+};
+void ClaimWake(SharedState& state, Wake& wake) noexcept;
+void PostWake(const Wake& wake) noexcept;  // posted, never sent; only to the program's wake window
+
+// --- The section writer (section_writer.cpp) ---
+
+// The section mapped for the caller to unmap before it returns: no view outlives a call.
+SharedState* MapSection() noexcept;
+// The section mapped when it is the program's and names the hook served, its slots cleared first
+// when they may show what is no longer so; none otherwise. Released by EndWrite.
+SharedState* BeginWrite() noexcept;
+void EndWrite(SharedState* state) noexcept;
+// A write through both, in one look at the section. Whether it was written.
+template <typename Write>
+bool WriteSection(const Write& write) noexcept {
+  SharedState* state = BeginWrite();
+  if (state != nullptr) write(*state);
+  EndWrite(state);
+  return state != nullptr;
+}
+inline constexpr auto kNothingMore = [](SharedState&) noexcept {};
+// One more each time every slot was cleared: a slot written before that is empty since.
+LONG Clearings() noexcept;
+
+struct SlotValue {
+  HWND control = nullptr;
+  HWND im = nullptr;
+  LONG claim = 0;  // 0: the slot is cleared
+  bool held = false;
+};
+void WriteSlot(WatchedControl& slot, const SlotValue& value) noexcept;
+void CountMissed() noexcept;
+
+// --- Control text (control_text.cpp) ---
+
+// A text on the process heap: a failed allocation is no text, never an exception.
+class HeapText {
+ public:
+  HeapText() noexcept = default;
+  ~HeapText();
+  HeapText(const HeapText&) = delete;
+  HeapText& operator=(const HeapText&) = delete;
+
+  bool Reserve(std::size_t bytes) noexcept;
+  char* data() noexcept { return data_; }
+  void SetLength(std::size_t length) noexcept { length_ = length; }  // in characters of the width read
+  std::size_t length() const noexcept { return length_; }
+  std::string_view view() const noexcept {
+    return data_ == nullptr ? std::string_view{} : std::string_view(data_, length_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// The control's text as the guard reads it: through every subclass it has, in ANSI, no more than the
+// guard reads, and the characters the guard judges (clientkit::JudgedLength).
+bool ReadControlText(HWND control, HeapText& text) noexcept;
+// The caption as the guard reads it, without a message to the window; false for one too long.
+bool ReadCaption(HWND window, HeapText& caption) noexcept;
+std::uint64_t HashOf(std::string_view text) noexcept;
+
+// --- The classifier's windows (classifier.cpp): the portable rule on the real window system ---
+
+HWND ImOfTextControl(HWND control) noexcept;
+HWND FirstChildOfClass(HWND parent, std::string_view name) noexcept;
+// The IM whose text the guard would read the control as, its caption read into the text given;
+// none when there is no such IM or its caption is not an IM's.
+HWND ImWithCaption(HWND control, HeapText& caption) noexcept;
+
+// --- The window table (window_table.cpp) ---
+
+struct Original {
+  WNDPROC procedure = nullptr;
+  bool unicode = false;
+};
+
+// What a judgement was of: the paint gate judges again only when the text, the caption or the IM
+// differs from it.
+struct Fingerprint {
+  HWND im = nullptr;
+  std::size_t length = 0;
+  std::uint64_t text = 0;
+  std::uint64_t caption = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+// What a text control's slot in the section shows, as this module last wrote it.
+struct Published {
+  bool shown = false;  // the slot names the control's claim
+  HWND im = nullptr;
+  bool held = false;
+  LONG claim = 0;
+  LONG clearing = 0;  // the count of clearings when it was written: after another, the slot is empty
+};
+
+// One window the shield has subclassed: an IM's text control, or the IM window, whose caption it
+// watches. Only the window's own thread reads or changes it. Every call that can run the window's
+// code may free it: the record is then looked up again, never used through a pointer kept across.
+struct Shielded {
+  Original original;
+  DWORD thread = 0;
+  bool im = false;
+  bool released = false;     // the guard is off but a subclass above ours keeps ours in the chain
+  bool punt = false;         // the last judgement that stood found a punt: the slot says held
+  bool held = false;         // no paint message reaches the control's procedure
+  DWORD heldSince = 0;       // GetTickCount when the hold began
+  int changing = 0;          // known text changes in progress, nested ones counted
+  int judging = 0;           // reads of its text in progress: a paint meanwhile waits for the verdict
+  int painting = 0;          // paints let through in progress: those they send inside are of that text
+  unsigned judgements = 0;   // one more at each judgement begun: an older one that ends later is stale
+  bool withheld = false;     // a paint was withheld, to be made good once the text is judged harmless
+  bool dark = false;         // its window region is the empty one, so that no drawing shows
+  HRGN ownRegion = nullptr;  // the region it had before, given back when it is shown again
+  unsigned passedOn = 0;     // messages a released record passed on since it last tried to unhook
+  LONG claim = 0;            // a text control's: new for each claim and each rename, never 0
+  bool judgedOnce = false;
+  Fingerprint judged;  // what the last judgement that stood was of
+  Published published;
+};
+
+using Table = WindowTable<HWND, Shielded, kWatchedSlots>;
+static_assert(Table::kSize == kWatchedSlots, "a record's slot in the section is its place in the table");
+Table& Records() noexcept;
+Shielded* RecordOf(HWND window) noexcept;
+LONG NewClaim() noexcept;
+
+// --- Regions (regions.cpp): nothing the control draws shows while it is dark ---
+
+void Darken(HWND window) noexcept;
+// Its region given back, unless the client set one of its own meanwhile: the client's latest stands.
+void Lighten(HWND window, Shielded& record) noexcept;
+
+// --- Judging and holding (judge.cpp) ---
+
+enum class Again { Always, IfChanged };
+// The text, as the guard would read it now, decides; with IfChanged, only if it is not the text,
+// caption and IM the last judgement was of.
+void Classify(HWND window, Again again = Again::Always) noexcept;
+// The hold ends and the control shows what it holds now.
+void Show(HWND window) noexcept;
+void Release(HWND window) noexcept;
+// Whether the shield watches this IM's caption, so that no change to it goes unjudged.
+bool WatchesCaption(HWND im) noexcept;
+// The slot shows the control as the IM given's text, held or not; with no IM, cleared.
+bool ShowInSlot(Shielded& record, HWND im) noexcept;
+// The client took the window back (its procedure is the one it had before ours) or it is gone,
+// unheard: the record is of nothing, and is freed, its region and slot made good.
+bool Abandoned(HWND window, const Shielded& record) noexcept;
+void Forget(HWND window, Shielded& record) noexcept;
+// How long a hold lasts at most. The guard kills a held punt at its next tick, a few milliseconds
+// after the wake-up; a hold still there after this is one the guard is not going to end (it hangs,
+// or judges the text otherwise), and the member must not keep a blank IM. The control is then shown,
+// and its slot still says held, so that a guard that comes back reads and kills it.
+inline constexpr DWORD kLongestHoldMs = 3000;
+
+// --- The subclass (subclass.cpp) ---
+
+LONG_PTR CurrentProcedure(HWND window, bool unicode) noexcept;
+LRESULT CallOriginal(const Original& original, HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+// Gives the window its own procedure back, unless another subclass came on top of ours.
+void TryUnhook(HWND window, Shielded& record) noexcept;
+// Subclasses the window, an IM's text control or its IM, once.
+void Shield(HWND window, bool im) noexcept;
+
+// --- Adoption (adoption.cpp) ---
+
+// An IM window and its text control, watched from now on as if both had just been made.
+void Watch(HWND im, HWND text) noexcept;
+// The windows open when the shield begins to serve, taken in bounded steps.
+void BeginAdoption() noexcept;
+void AdoptionStep() noexcept;
+// A step, the adoption begun first if the hook served was begun on another thread.
+void AdoptUnlessAdopted() noexcept;
+
+}  // namespace shield::internal
