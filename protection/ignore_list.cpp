@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "clienttext/client_names.h"
 #include "clienttext/text.h"
 
 namespace protection {
@@ -39,40 +40,49 @@ void ToggleIgnore(forms::ListBox& ignoredNames, forms::Button3D& watchSwitch, fo
 
 void ClearIgnoreList(forms::ListBox& ignoredNames) { ignoredNames.Clear(); }
 
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, NamedWindows& named) {
-  // The IMs the client's events named first, then every IM, whatever stands above it, each with
-  // the sender of its own caption: a caption set after the IM opened is heard of by no event.
-  struct Im {
-    clientkit::WindowHandle window;
-    std::string sender;
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAgenda& agenda) {
+  if (ignoredNames.Count() == 0) return;
+  // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
+  std::vector<std::string> names;
+  for (int i = 0; i < ignoredNames.Count(); ++i) names.push_back(clientkit::LowerCase(ignoredNames.Item(i)));
+  // A sweep lists the IMs with their captions: those are not read again.
+  std::vector<clientkit::CaptionedIm> swept;
+  const auto everyIm = [&] {
+    swept = kit.ImWindows();
+    std::vector<clientkit::WindowHandle> windows;
+    for (const clientkit::CaptionedIm& im : swept) windows.push_back(im.window);
+    return windows;
   };
-  std::vector<Im> ims;
-  const auto take = [&](const clientkit::CaptionedIm& im) {
-    // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
-    ims.push_back({im.window, clientkit::LowerCase(clientkit::SenderFromCaption(im.caption))});
+  bool anyIm = false;
+  // Each IM with the sender of its own caption, read now: a caption set after the IM opened is
+  // heard of only from the shield, or found by the sweep.
+  const auto visit = [&](clientkit::WindowHandle window, Reason why) -> Look {
+    std::optional<clientkit::CaptionedIm> im;
+    if (why == Reason::Swept) {
+      im = *std::ranges::find(swept, window, &clientkit::CaptionedIm::window);
+    } else {
+      im = kit.CaptionedImOf(window);
+    }
+    if (!im) return {};
+    anyIm = true;
+    const std::string sender = clientkit::LowerCase(clientkit::SenderFromCaption(im->caption));
+    const auto listed = static_cast<std::size_t>(std::ranges::count(names, sender));
+    // A name listed twice sends two close requests.
+    for (std::size_t i = 0; i < listed; ++i) kit.SendCloseMessage(window);
+    if (listed > 0) return {};
+    if (!agenda.ShieldSpoke()) return {ImFound::Text};
+    const clientkit::WindowHandle control = kit.ChildWithClass(window, clientkit::names::kImTextClass);
+    return {control == nullptr ? ImFound::NoText : ImFound::Text, control};
   };
-  const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, [&](clientkit::WindowHandle window) {
-    const std::optional<clientkit::CaptionedIm> im = kit.CaptionedImOf(window);
-    if (im) take(*im);
-    return im.has_value();
-  });
-  for (const clientkit::CaptionedIm& im : kit.ImWindows()) {
-    if (std::ranges::find(seen, im.window) == seen.end()) take(im);
-  }
-  if (ims.empty()) return;
+  agenda.Visit(kit, everyIm, visit);
   // The selection walks along the names once a tick, so the member sees the last one selected
   // afterwards; once for each IM, it would redraw the list hundreds of times in a flood.
-  for (int i = 0; i < ignoredNames.Count(); ++i) {
-    ignoredNames.Select(i);
-    const std::string name = clientkit::LowerCase(ignoredNames.Item(i));
-    for (const Im& im : ims) {
-      if (im.sender == name) kit.SendCloseMessage(im.window);
-    }
-  }
+  if (!anyIm) return;
+  for (int i = 0; i < ignoredNames.Count(); ++i) ignoredNames.Select(i);
 }
 
 void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
-  NamedWindows none;
+  TickAgenda none(TickAgenda::First::Claimed);
   IgnoreTick(kit, ignoredNames, none);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "clienttext/text.h"
 #include "protection/chat_lines.h"
@@ -22,12 +21,6 @@ bool AlreadyDenied(const std::vector<std::string>& names, std::string_view sende
   const std::string wanted = DeniedForm(sender);
   return std::ranges::any_of(names, [&](const std::string& name) { return DeniedForm(name) == wanted; });
 }
-
-// What one IM held and what was done to it.
-struct Look {
-  ImFound found = ImFound::NoIm;
-  clientkit::WindowHandle control = nullptr;
-};
 
 // One IM by the guard's steps; a new denial leaves its banner and retort in lines, for the
 // tick to post once every IM is done. The client opens and closes windows as it likes, so the
@@ -59,35 +52,6 @@ Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
   return killed;
 }
 
-// The IMs the guard reads in one tick. The named ones first: one that is no punt, or one already
-// handled, would otherwise hide the punts behind it. Then, while the shield vouches for the IMs it
-// watches, only those it does not and the safety net's step; otherwise every IM.
-void GuardIms(clientkit::ClientKit& kit, NamedWindows& named, ShieldWatch& watch,
-              const std::function<Look(clientkit::WindowHandle)>& guard) {
-  const bool trusting = HearShield(watch, named);
-  const auto sorted = [&](clientkit::WindowHandle im) {
-    const Look look = guard(im);
-    Sorted(watch, im, look.found, look.control);
-    return look.found != ImFound::NoIm;
-  };
-  const std::vector<clientkit::WindowHandle> seen = VisitNamedIms(kit, named, sorted);
-  const auto unseen = [&](clientkit::WindowHandle im) { return std::ranges::find(seen, im) == seen.end(); };
-  if (!trusting) {
-    for (const clientkit::WindowHandle im : kit.ImWindowsWithChildren()) {
-      if (unseen(im)) sorted(im);
-    }
-    MarkSynced(watch);
-    return;
-  }
-  for (const clientkit::WindowHandle im : std::vector(watch.unwatched)) {
-    if (unseen(im)) sorted(im);
-  }
-  if (!SafetyNetDue(watch)) return;
-  for (const clientkit::WindowHandle window : SafetyNetStep(watch, kit)) {
-    if (unseen(window)) sorted(window);
-  }
-}
-
 }  // namespace
 
 std::string Retort(PuntKind kind, int n) {
@@ -110,14 +74,15 @@ std::string Retort(PuntKind kind, int n) {
   return kind == PuntKind::SignaturePunt ? reply.signaturePunt : reply.errorPunt;
 }
 
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named,
-               ShieldWatch& watch) {
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, TickAgenda& agenda) {
   std::vector<std::string> lines;
+  const auto guard = [&](clientkit::WindowHandle im, Reason) { return GuardIm(kit, im, denied, draw, lines); };
   // Every punt is killed, minimised and listed before the first post lets other ticks in; the
   // banners and retorts then go out together, in the list's order. What a failing step leaves
   // listed is still announced.
   try {
-    GuardIms(kit, named, watch, [&](clientkit::WindowHandle im) { return GuardIm(kit, im, denied, draw, lines); });
+    agenda.Visit(
+        kit, [&] { return kit.ImWindowsWithChildren(); }, guard);
   } catch (...) {
     if (!lines.empty()) kit.PostChatLines(std::move(lines));
     throw;
@@ -125,13 +90,8 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
   if (!lines.empty()) kit.PostChatLines(std::move(lines));
 }
 
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named) {
-  ShieldWatch none;
-  GuardTick(kit, denied, draw, named, none);
-}
-
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
-  NamedWindows none;
+  TickAgenda none(TickAgenda::First::Held);
   GuardTick(kit, denied, draw, none);
 }
 

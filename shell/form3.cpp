@@ -6,7 +6,7 @@
 
 namespace shell {
 
-Form3::Form3(clientkit::ClientKit& kit)
+Form3::Form3(clientkit::ClientKit& kit, wiring::GuardWiring& guard)
     : form({.caption = "IM Ignore",
             .frame = forms::FrameStyle::FixedSingle,
             .clientWidth = 2505,
@@ -21,11 +21,14 @@ Form3::Form3(clientkit::ClientKit& kit)
       ssCommand2(ssPanel2, {120, 480, 855, 375}, "Clear", {IDP_BUTTON_FACE_NARROW}, kWhite),
       text1(ssPanel2, {120, 930, 855, 390}, 10, {"Arial", 9}),
       timer1(form, 1, false, {}),  // its tick is the watch's wiring
-      watch(kit, timer1, list1) {
+      watch(kit, timer1, list1, [&guard] { return guard.ReadShield(); }) {
   kit.KeepOnTop(form.handle());  // on loading
   form.SetFocusControl(text1.handle());
   text1.onKeyPress = [this](int characterCode) { protection::AddIgnoreName(characterCode, text1, list1); };
-  ssCommand1.onClick = [this] { protection::ToggleIgnore(list1, ssCommand1, timer1); };
+  ssCommand1.onClick = [this] {
+    protection::ToggleIgnore(list1, ssCommand1, timer1);
+    watch.Follow();
+  };
   ssCommand2.onClick = [this] { protection::ClearIgnoreList(list1); };
 }
 

@@ -83,7 +83,7 @@ void Program::OpenImMenu() { form2_.im.PopUp(); }
 void Program::OpenIgnoreWindow() {
   if (!kit_.RequireSignOn()) return;
   if (!form3_) {
-    form3_ = std::make_unique<Form3>(kit_);
+    form3_ = std::make_unique<Form3>(kit_, form1_.guard);
     form3_->form.onClose = [this, loaded = form3_.get()] { UnloadIgnoreWindow(loaded); };
   }
   form3_->form.Show();  // a window open already comes to the front, active

@@ -1,6 +1,7 @@
 #include "shield/shield_link.h"
 
 #include <string>
+#include <utility>
 
 #include "clienttext/client_names.h"
 
@@ -39,17 +40,21 @@ bool HasOurBitness(DWORD processId) {
   return known && theirs == ours;
 }
 
-// The shield's one message, passed on as the program's own wake-up: the shield never learns it.
-LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The shield's one message wakes the program here, where it arrives: no second post.
+LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (message == kWakeMessage) {
-    const auto* wakeUp = reinterpret_cast<const WakeUp*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (wakeUp != nullptr) PostMessageW(wakeUp->window, wakeUp->message, wakeUp->wParam, 0);
+    const auto* woken = reinterpret_cast<const std::function<void()>*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    try {
+      if (woken != nullptr && *woken) (*woken)();
+    } catch (...) {
+      // Nothing may unwind through the window manager; the guard's timer ticks on.
+    }
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND MakeWakeWindow(const WakeUp& wakeUp) {
+HWND MakeWakeWindow(const std::function<void()>& woken) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = WakeProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -57,7 +62,7 @@ HWND MakeWakeWindow(const WakeUp& wakeUp) {
   RegisterClassW(&windowClass);  // fails harmlessly for a second link in the process
   const HWND window =
       CreateWindowExW(0, kWakeClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&wakeUp));
+  if (window != nullptr) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&woken));
   return window;
 }
 
@@ -73,12 +78,12 @@ HWND FrameOf(DWORD clientProcessId) {
 
 }  // namespace
 
-ShieldLink::ShieldLink(WakeUp wakeUp) : wakeUp_(wakeUp), module_(LoadShield()) {
+ShieldLink::ShieldLink(std::function<void()> woken) : woken_(std::move(woken)), module_(LoadShield()) {
   if (module_ != nullptr) {
     procedure_ = reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(GetProcAddress(module_, kHookProcedureName)));
     startProcedure_ = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module_, kStartProcedureName)));
   }
-  if (procedure_ != nullptr) wakeWindow_ = MakeWakeWindow(wakeUp_);
+  if (procedure_ != nullptr) wakeWindow_ = MakeWakeWindow(woken_);
 }
 
 ShieldLink::~ShieldLink() {
@@ -97,22 +102,25 @@ bool ShieldLink::Serving() const {
   return state_ != nullptr && hook_ != nullptr && state_->servedHook == reinterpret_cast<UINT_PTR>(hook_);
 }
 
-bool ShieldLink::Read(ShieldWord& word) const {
+bool ShieldLink::Read(protection::ShieldReport& report) const {
   if (!Serving()) return false;
   const LONG published = state_->published;
-  word.missed = state_->missed;
-  if (word.attachment == attachments_ && published == word.published) return true;
-  word.attachment = attachments_;
-  word.published = published;
-  word.watched.clear();
+  report.serving = true;
+  report.missed = state_->missed;
+  if (report.attachment == attachments_ && published == report.published) return true;
+  report.attachment = attachments_;
+  report.published = published;
+  report.controls.clear();
   for (const WatchedControl& slot : state_->watched) {
     const LONG claim = slot.claim;
     if (claim == 0) continue;
     MemoryBarrier();
-    WatchedControl copy{slot.control, slot.im, claim, slot.held};
+    const protection::ShieldedControl copy{reinterpret_cast<HWND>(static_cast<UINT_PTR>(slot.control)),
+                                           reinterpret_cast<HWND>(static_cast<UINT_PTR>(slot.im)), claim,
+                                           slot.held != 0};
     MemoryBarrier();
     // A slot written meanwhile is read at the next change, which its writing makes.
-    if (slot.claim == claim) word.watched.push_back(copy);
+    if (slot.claim == claim) report.controls.push_back(copy);
   }
   return true;
 }

@@ -38,7 +38,8 @@ struct ProgramState {
   // Each start's wake-up differs from the last, as a new program's would.
   void Start() {
     link.reset();
-    link = std::make_unique<shield::ShieldLink>(shield::WakeUp{window, kProgramWake, restarts++});
+    link = std::make_unique<shield::ShieldLink>(
+        [window = window, restart = restarts++] { PostMessageA(window, kProgramWake, restart, 0); });
     link->Follow(true, client);
   }
 };

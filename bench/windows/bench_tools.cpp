@@ -41,7 +41,10 @@ std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Back
   const auto command = [](int i) { return std::string(i % 2 == 0 ? "im " : "im-spaced "); };
   std::string script;
   for (int i = 0; i < backdrop.harmless; ++i) script += command(i) + "Friend" + std::to_string(i) + " hello\n";
-  for (int i = 0; i < backdrop.handled; ++i) script += command(i) + "Handled" + std::to_string(i) + " you got punted\n";
+  // The handled ones as the program meets them: punts the guard kills and minimises one after another.
+  for (int i = 0; i < backdrop.handled; ++i) {
+    script += command(i) + "Handled" + std::to_string(i) + " you got punted\nsleep 2\n";
+  }
   std::vector<std::uintptr_t> windows;
   if (script.empty()) return windows;
   script.pop_back();

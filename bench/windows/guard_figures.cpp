@@ -5,7 +5,9 @@
 // window-system calls of the guard's kit per second, and the messages that the client answered
 // for other programs per second, as the client counts them; then the kill latency of new punts of
 // each caption form. Last, a flood of 500 punts from 500 senders, one a millisecond, and how soon
-// after its last kill the banners and retorts of all are out.
+// after its last kill the banners and retorts of all are out. Before the flood, the 20 harmless
+// and 200 handled IMs again with the ignore watch on too (one name listed): the same figures, and
+// how soon IMs from the listed name are closed, opened to closed.
 // The lines that begin with "@" are for scripts/bench-guard-compare: the two around each quiet
 // span let it take the processor time of this program, the client and the wineserver from /proc.
 //   guard_figures.exe [N]   N new punts of each caption form per backdrop (50 when not given)
@@ -17,8 +19,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clientkit/counting_window_system.h"
@@ -36,6 +41,8 @@ using e2e::ScriptedClient;
 constexpr int kDefaultPuntCount = 50;
 constexpr bench::Backdrop kBackdrops[] = {
     {"no IM open", 0, 0}, {"20 harmless IMs", 20, 0}, {"20 harmless + 200 handled", 20, 200}};
+constexpr bench::Backdrop kIgnoreBackdrop{"20 + 200, ignore watch on", 20, 200};
+constexpr char kIgnoredName[] = "Pest";
 constexpr auto kSettle = 500ms;  // lets the events of the windows just opened run out first
 constexpr auto kQuiet = 5s;
 constexpr int kFloodPunts = 500;
@@ -100,22 +107,28 @@ void PrintBackdrop(const bench::Backdrop& backdrop, const Quiet& quiet, const be
   std::fflush(stdout);
 }
 
-void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& counting, int punts) {
+// One backdrop: opened, quiet, then new punts of each form; closed again once measured.
+void MeasureBackdrop(ScriptedClient& client, clientkit::CountingWindowSystem& counting, const bench::Backdrop& backdrop,
+                     const std::string& stem, int punts, std::mt19937& random,
+                     const std::function<void()>& alsoMeasured = {}) {
+  const std::size_t linesBefore = CountOf(client, "chat-line");
+  const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, backdrop);
+  AwaitChatLines(client, linesBefore + static_cast<std::size_t>(kLinesPerPunt * backdrop.handled));
+  const Quiet quiet = MeasureQuiet(client, counting);
+  const bench::Run first = bench::PuntOneByOne(client, stem + "a", bench::kArrowForm, punts, random);
+  const bench::Run second = bench::PuntOneByOne(client, stem + "b", bench::kSpacedForm, punts, random);
+  PrintBackdrop(backdrop, quiet, first, second);
+  if (alsoMeasured) alsoMeasured();
+  bench::CloseWindows(client, windows);
+}
+
+void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& counting, int punts,
+                      std::mt19937& random) {
   std::printf("%-26s %8s %10s %8s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "answered/s", "p50 1st",
               "p99 1st", "p50 2nd", "p99 2nd", "p99 both", "missed", "painted before the kill");
-  std::mt19937 random(20240601);  // the same gaps on every run
   int number = 0;
   for (const bench::Backdrop& backdrop : kBackdrops) {
-    ++number;
-    const std::size_t linesBefore = CountOf(client, "chat-line");
-    const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, backdrop);
-    AwaitChatLines(client, linesBefore + static_cast<std::size_t>(kLinesPerPunt * backdrop.handled));
-    const Quiet quiet = MeasureQuiet(client, counting);
-    const std::string stem = "Backdrop" + std::to_string(number);
-    const bench::Run first = bench::PuntOneByOne(client, stem + "a", bench::kArrowForm, punts, random);
-    const bench::Run second = bench::PuntOneByOne(client, stem + "b", bench::kSpacedForm, punts, random);
-    PrintBackdrop(backdrop, quiet, first, second);
-    bench::CloseWindows(client, windows);
+    MeasureBackdrop(client, counting, backdrop, "Backdrop" + std::to_string(++number), punts, random);
   }
 }
 
@@ -132,8 +145,7 @@ void Reactivate(bench::GuardHost& guard) {
 }
 
 void MeasureReactivated(ScriptedClient& client, clientkit::CountingWindowSystem& counting, bench::GuardHost& guard,
-                        int punts) {
-  std::mt19937 random(20270102);  // the same gaps on every run
+                        int punts, std::mt19937& random) {
   const std::size_t linesBefore = CountOf(client, "chat-line");
   const std::size_t deniedBefore = guard.list2.size();
   const std::vector<std::uintptr_t> windows = bench::OpenBackdrop(client, kReactivated);
@@ -145,6 +157,52 @@ void MeasureReactivated(ScriptedClient& client, clientkit::CountingWindowSystem&
   const bench::Run second = bench::PuntOneByOne(client, "Reactivatedb", bench::kSpacedForm, punts, random);
   PrintBackdrop(kReactivated, quiet, first, second);
   bench::CloseWindows(client, windows);
+}
+
+// IMs from the listed name, one at a time at random gaps: opened to closed by the ignore watch.
+void MeasureIgnoredIms(ScriptedClient& client, int count, std::mt19937& random) {
+  std::vector<double> ms;
+  int missed = 0;
+  std::uniform_int_distribution<long long> gapMicros(bench::kShortestGap.count(), bench::kLongestGap.count());
+  bench::RunMessageLoopDuring([&] {
+    for (int i = 0; i < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(gapMicros(random)));
+      const bench::ImForm& form = i % 2 == 0 ? bench::kArrowForm : bench::kSpacedForm;
+      const std::string caption = std::string(form.captionStart) + kIgnoredName;
+      // Every one of them bears the same caption: each is told from the others by its place.
+      const std::size_t openedBefore = CountOf(client, "im-opened");
+      const std::size_t closedBefore = CountOf(client, "closed");
+      client.Send(std::string(form.command) + " " + kIgnoredName + " hello");
+      if (!client.WaitForEvents("im-opened", openedBefore + 1) ||
+          !client.WaitForEvents("closed", closedBefore + 1, testkit::Milliseconds{5000})) {
+        ++missed;
+        continue;
+      }
+      const EventLine opened = client.EventsOfKind("im-opened").at(openedBefore);
+      const EventLine closed = client.EventsOfKind("closed").at(closedBefore);
+      if (opened.detail != caption || closed.detail != caption) {
+        ++missed;
+        continue;
+      }
+      ms.push_back(bench::Milliseconds(closed.micros - opened.micros));
+    }
+  });
+  std::printf(
+      "IMs from the listed name, opened to closed: %.2f ms (p50), %.2f ms (p99), %.2f ms (max), %d missed of %d\n",
+      bench::Percentile(ms, 50), bench::Percentile(ms, 99), bench::Percentile(ms, 100), missed, count);
+  std::printf("@ignore|%.2f|%.2f|%.2f|%d|%d\n", bench::Percentile(ms, 50), bench::Percentile(ms, 99),
+              bench::Percentile(ms, 100), missed, count);
+}
+
+// The loaded backdrop again with the ignore watch running beside the guard, one name listed;
+// stopped again afterwards.
+void MeasureIgnoreWatchOn(ScriptedClient& client, clientkit::CountingWindowSystem& counting, bench::IgnoreHost& ignore,
+                          int punts, std::mt19937& random) {
+  ignore.Start();
+  MeasureBackdrop(client, counting, kIgnoreBackdrop, "Ignoring", punts, random,
+                  [&] { MeasureIgnoredIms(client, 2 * punts, random); });
+  ignore.Stop();
+  std::printf("\n");
 }
 
 // The times of the events of a kind that came after the first skipped.
@@ -203,13 +261,16 @@ int main(int argc, char** argv) {
   bench::GuardHost guard(kit);
   guard.timer1.SetEnabled(true);
   guard.guard.SetShielded(true);
+  bench::IgnoreHost ignore(kit, {kIgnoredName}, guard);
   std::printf(
       "guard figures: signed on in one chat room, guard active with its shield; nothing arriving for %lld s per "
       "backdrop (calls/s: the guard's window-system calls; answered/s: messages the client answered for "
       "other programs), then %d new punts of each caption form (latency in ms, IM opened to its text destroyed)\n",
       static_cast<long long>(kQuiet.count()), punts);
-  MeasureBackdrops(client, counting, punts);
-  MeasureReactivated(client, counting, guard, punts);
+  std::mt19937 random(20240601);  // the same gaps on every run
+  MeasureBackdrops(client, counting, punts, random);
+  MeasureReactivated(client, counting, guard, punts, random);
+  MeasureIgnoreWatchOn(client, counting, ignore, punts, random);
   MeasureFlood(client);
   return 0;
 }

@@ -36,9 +36,12 @@ struct GuardHost {
   wiring::GuardWiring guard;
 };
 
-// The IM Ignore window's part of the watch: the names and Timer1, wired as the program wires it.
+// The IM Ignore window's part of the watch: the names and Timer1, wired as the program wires it,
+// beside the guard's main window, whose shield it hears as the program's does.
 struct IgnoreHost {
-  IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>& names, TickWatch watch = {});
+  IgnoreHost(clientkit::ClientKit& kit, const std::vector<std::string>& names, GuardHost& beside, TickWatch watch = {});
+  void Start();  // as its "Start" does, and its "Stop"
+  void Stop();
 
   forms::Form form;
   forms::ListBox list1;

@@ -119,7 +119,7 @@ class TickSpans {
 };
 
 Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount, std::mt19937& random) {
-  guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
+  guard.guard.SetHearsEvents(mode.wakeOnWindowEvents);
   guard.guard.SetShielded(mode.shield);
   return bench::PuntOneByOne(client, mode.senderStem, mode.form, imCount, random);
 }
@@ -128,7 +128,7 @@ Run MeasureMode(ScriptedClient& client, bench::GuardHost& guard, const Mode& mod
 // alone by the guard and closed once painted.
 std::vector<double> HarmlessPaintMs(ScriptedClient& client, bench::GuardHost& guard, const Mode& mode, int imCount,
                                     std::mt19937& random) {
-  guard.timer1.SetWakeOnWindowEvents(mode.wakeOnWindowEvents);
+  guard.guard.SetHearsEvents(mode.wakeOnWindowEvents);
   guard.guard.SetShielded(mode.shield);
   std::vector<double> ms;
   std::uniform_int_distribution<long long> gapMicros(bench::kShortestGap.count(), bench::kLongestGap.count());

@@ -63,11 +63,10 @@ class Watches {
                                  calls_.Add(counting_.calls());
                                  counting_.Reset();
                                }}),
-        ignore_(ignoreKit_, {"Nobody"}, {.after = [this] { ++ignoreTicks_; }}) {
-    for (forms::Timer* timer : {&guard_.timer1, &ignore_.timer1}) {
-      timer->SetWakeOnWindowEvents(true);
-      timer->SetEnabled(true);
-    }
+        ignore_(ignoreKit_, {"Nobody"}, guard_, {.after = [this] { ++ignoreTicks_; }}) {
+    guard_.timer1.SetEnabled(true);
+    guard_.guard.Follow();
+    ignore_.Start();
   }
 
   Row Measure() {

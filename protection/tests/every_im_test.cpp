@@ -28,8 +28,8 @@ class EveryIm : public testing::Test, public ProtectionFixture {
 
   void Ignore() { IgnoreTick(kit, ignoreList); }
   void GuardNamed(const std::vector<HWND>& windows) {
-    for (const HWND window : windows) NameWindow(named, window);
-    GuardTick(kit, {list1, list2}, Choosing(1, 5), named);
+    for (const HWND window : windows) agenda.HearMade(window);
+    GuardTick(kit, {list1, list2}, Choosing(1, 5), agenda);
   }
 
   // What happened to the windows with that caption, in order, their opening and the client's own
@@ -61,7 +61,8 @@ class EveryIm : public testing::Test, public ProtectionFixture {
   }
 
   forms::ListBox ignoreList{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
-  NamedWindows named;
+  TickAgenda agenda{TickAgenda::First::Held};
+  TickAgenda ignoreAgenda{TickAgenda::First::Claimed};
   std::vector<HWND> opened;
   std::size_t transcriptBefore = 0;
 };
@@ -222,8 +223,8 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
       const std::string sender =
           std::string("Punter") + (byControl ? "C" : "W") + std::to_string(static_cast<int>(form));
       const HWND punt = Deliver(sender, "you got punted", form);
-      NamedWindows hints;
-      NameWindow(hints, byControl ? GetWindow(punt, GW_CHILD) : punt);
+      TickAgenda hints(TickAgenda::First::Held);
+      hints.HearMade(byControl ? GetWindow(punt, GW_CHILD) : punt);
       counting.Reset();
       counter.callsToTheKill = 0;
 
@@ -273,8 +274,8 @@ TEST_F(EveryIm, AHandleReusedByANewPuntIsNeverTakenForTheHarmlessImItWas) {
   ReusedHandle reused{windows};
   clientkit::ClientKit reusingKit{reused};
   const auto tick = [&](HWND name) {
-    NameWindow(named, name);
-    GuardTick(reusingKit, {list1, list2}, Choosing(1, 5), named);
+    agenda.HearMade(name);
+    GuardTick(reusingKit, {list1, list2}, Choosing(1, 5), agenda);
   };
   for (const bool byControl : {false, true}) {
     SCOPED_TRACE(byControl ? "the control's handle reused" : "the IM's handle reused");
@@ -332,16 +333,16 @@ TEST_F(EveryIm, ANameLeadingToNoImOfTheMdiAreaDoesNothing) {
 TEST_F(EveryIm, TheIgnoreWatchClosesAListedImWhoseCaptionChangesAfterItOpened) {
   ignoreList.Append("Pest");
   const HWND im = Deliver("Friend", "hi");
-  IgnoreTick(kit, ignoreList, named);
+  IgnoreTick(kit, ignoreList, ignoreAgenda);
   ASSERT_TRUE(DoneTo(ImCaption("Friend")).empty());
 
   client.SetText(im, ImCaption("Pest"));
-  IgnoreTick(kit, ignoreList, named);
+  IgnoreTick(kit, ignoreList, ignoreAgenda);
   EXPECT_EQ(DoneTo(ImCaption("Pest")), Lines{practice::kClosed});
 
   const HWND namedIm = Deliver("pest", "hi", ImCaptionForm::Spaced);
-  NameWindow(named, namedIm);
-  IgnoreTick(kit, ignoreList, named);
+  ignoreAgenda.HearMade(namedIm);
+  IgnoreTick(kit, ignoreList, ignoreAgenda);
   EXPECT_EQ(DoneTo(ImCaption("pest", ImCaptionForm::Spaced)), Lines{practice::kClosed});
 }
 

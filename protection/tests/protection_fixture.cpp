@@ -42,6 +42,8 @@ BOOL FailingWindowSystem::ShowWindow(HWND window, int command) {
 LRESULT FailingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTEXT && !failLine.empty() && failLine == reinterpret_cast<const char*>(lParam))
     throw std::runtime_error("line not set");
+  if (window != nullptr && window == failTextOf && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH))
+    throw std::runtime_error("text unreadable");
   return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
 }
 

@@ -63,7 +63,8 @@ class FailingWindowSystem final : public clientkit::ForwardingWindowSystem {
   using ForwardingWindowSystem::ForwardingWindowSystem;
   bool failScreenNameRead = false;  // the frame lookup by class and title, which only the screen-name read makes
   bool failShowWindow = false;
-  std::string failLine;  // a chat line that cannot be put into the edit field
+  std::string failLine;       // a chat line that cannot be put into the edit field
+  HWND failTextOf = nullptr;  // a control whose text cannot be read
 
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;
   BOOL ShowWindow(HWND window, int command) override;

@@ -11,6 +11,7 @@
 
 #include "clientkit/counting_window_system.h"
 #include "practice_client/practice_client.h"
+#include "protection/ignore_list.h"
 #include "protection_fixture.h"
 #include "testing/expected_texts.h"
 
@@ -24,10 +25,7 @@ const Lines kHandled = {practice::kTextDestroyed, practice::kMinimised};
 
 class ShieldWatchTest : public testing::Test, public ProtectionFixture {
  protected:
-  ShieldWatchTest() {
-    client.OpenChatRoom();
-    watch.read = [this]() -> const ShieldReport* { return serving ? &report : nullptr; };
-  }
+  ShieldWatchTest() { client.OpenChatRoom(); }
 
   HWND Deliver(const std::string& sender, const std::string& message, ImCaptionForm form = ImCaptionForm::Arrow) {
     return client.DeliverIm(sender, message, form);
@@ -37,6 +35,19 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   void Watch(HWND im, bool held = false) {
     report.controls.push_back({TextOf(im), im, ++claims, held});
     ++report.published;
+  }
+  // The shield takes the control again under a new claim, as it does when its IM is renamed.
+  void Renamed(HWND im) {
+    for (ShieldedControl& control : report.controls) {
+      if (control.im == im) control.claim = ++claims;
+    }
+    ++report.published;
+  }
+  // The shield lets go of the controls destroyed, as it does when the guard kills them.
+  void DropDestroyed() {
+    if (std::erase_if(report.controls, [](const ShieldedControl& c) { return IsWindow(c.control) == FALSE; }) > 0) {
+      ++report.published;
+    }
   }
   void Hold(HWND im) {
     for (ShieldedControl& control : report.controls) control.held = control.held || control.im == im;
@@ -48,14 +59,28 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   }
   // A tick with the safety net not due, unless asked for.
   void Tick(bool netDue = false) {
-    watch.netDue =
-        netDue ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now() + std::chrono::hours(1);
-    GuardTick(countedKit, {list1, list2}, Choosing(1, 5), named, watch);
+    agenda.SetNetDue(netDue ? std::chrono::steady_clock::time_point{}
+                            : std::chrono::steady_clock::now() + std::chrono::hours(1));
+    agenda.HearShield(serving ? &report : nullptr);
+    GuardTick(countedKit, {list1, list2}, Choosing(1, 5), agenda);
+  }
+  void TickWith(clientkit::ClientKit& tickKit) {
+    agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    agenda.HearShield(serving ? &report : nullptr);
+    GuardTick(tickKit, {list1, list2}, Choosing(1, 5), agenda);
+  }
+  void IgnoreTickNow() {
+    ignoreAgenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    ignoreAgenda.HearShield(serving ? &report : nullptr);
+    IgnoreTick(countedKit, ignoreList, ignoreAgenda);
   }
   // What happened to the IM, its opening left out.
   Lines DoneTo(HWND im) const {
     char caption[256] = {};
     GetWindowTextA(im, caption, sizeof caption);
+    return DoneTo(std::string(caption));
+  }
+  Lines DoneTo(const std::string& caption) const {
     Lines kinds;
     for (const practice::ClientEvent& event : ActedOn()) {
       if (event.detail == caption && event.kind != practice::kImOpened) kinds.push_back(event.kind);
@@ -63,6 +88,10 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
     return kinds;
   }
   void PuntInto(HWND im, const std::string& sender) { client.SetText(TextOf(im), sender + ": a b"); }
+  // More windows heard made than the agenda keeps: handles of no window (of a generation never given).
+  void Flood() {
+    for (std::uintptr_t i = 1; i <= 100; ++i) agenda.HearMade(reinterpret_cast<HWND>(0x7ff10000u + i * 4));
+  }
 
   clientkit::CountingWindowSystem counting{stepping};
   KillCounter killCounter{counting};
@@ -70,8 +99,11 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   bool serving = true;
   ShieldReport report{.attachment = 1, .published = 0, .missed = 0, .controls = {}};
   long claims = 0;
-  NamedWindows named;
-  ShieldWatch watch;
+  TickAgenda agenda{TickAgenda::First::Held};
+  TickAgenda ignoreAgenda{TickAgenda::First::Claimed};
+  forms::ListBox ignoreList{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
+  FailingWindowSystem failing{windows};
+  clientkit::ClientKit failingKit{failing};
 };
 
 // Once every IM was read, a tick makes no call for the IMs the shield watches, however many are
@@ -139,7 +171,7 @@ TEST_F(ShieldWatchTest, AnImTheShieldDoesNotWatchIsReadOnEveryTick) {
        [&] {
          Tick();
          const HWND im = Deliver("Friend", "hello");
-         NameWindow(named, im);
+         agenda.HearMade(im);
          return im;
        }},
       {"missed by the shield, and not named",
@@ -153,14 +185,13 @@ TEST_F(ShieldWatchTest, AnImTheShieldDoesNotWatchIsReadOnEveryTick) {
        [&] {
          Tick();
          const HWND im = Deliver("Friend", "hello");
-         named.lost = true;
+         Flood();
          return im;
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    watch = {};
-    watch.read = [this]() -> const ShieldReport* { return serving ? &report : nullptr; };
+    agenda = TickAgenda(TickAgenda::First::Held);
     ++report.attachment;
     report.controls.clear();
     const HWND im = c.open();
@@ -197,6 +228,172 @@ TEST_F(ShieldWatchTest, WithNoShieldServingEveryTickReadsEveryIm) {
   PuntInto(im, "Friend");
   Tick();
   EXPECT_EQ(DoneTo(im), kHandled);
+}
+
+// However many the shield holds in one report, a tick goes to a few of them and the next ticks to
+// the rest, the net not due and the report unchanged meanwhile.
+TEST_F(ShieldWatchTest, SixPuntsHeldInOneReportAreAllKilledBeforeTheNetIsDue) {
+  Tick();
+  std::vector<HWND> punts;
+  for (int i = 0; i < 6; ++i) Watch(punts.emplace_back(Deliver("Punter" + std::to_string(i), "you got punted")), true);
+  Tick();
+  Tick();
+  for (const HWND punt : punts) EXPECT_EQ(DoneTo(punt), kHandled);
+}
+
+// Only a sweep that went through to the end lets the shield's word stand: after one that failed
+// part-way, a punt the shield never saw in an IM the sweep did not reach is found the next tick.
+TEST_F(ShieldWatchTest, AfterAFullSweepThatFailsPartWayTheGuardDoesNotTrustTheShield) {
+  const HWND unreached = Deliver("Friend1", "hello");
+  Watch(unreached);
+  const HWND first = Deliver("Friend2", "hello");  // on top: the sweep reads it first
+  Watch(first);
+  failing.failTextOf = TextOf(first);
+  EXPECT_ANY_THROW(TickWith(failingKit));
+  failing.failTextOf = nullptr;
+
+  PuntInto(unreached, "Friend1");
+  Tick();
+  EXPECT_EQ(DoneTo(unreached), kHandled);
+}
+
+// A name leaves the agenda once its visit is done: a step that fails leaves it for the next tick.
+TEST_F(ShieldWatchTest, ANamedVisitThatFailsLeavesTheNameForTheNextTick) {
+  Tick();
+  const HWND punt = Deliver("Punter", "you got punted");  // heard made, never watched
+  agenda.HearMade(punt);
+  failing.failTextOf = TextOf(punt);
+  EXPECT_ANY_THROW(TickWith(failingKit));
+  failing.failTextOf = nullptr;
+
+  Tick();
+  EXPECT_EQ(DoneTo(punt), kHandled);
+}
+
+// Names lost in a flood make one tick read every IM; once that is done, an idle tick calls nothing.
+TEST_F(ShieldWatchTest, NamesLostInAFloodCostOneSweepNotOneATick) {
+  for (int i = 0; i < 20; ++i) Watch(Deliver("Friend" + std::to_string(i), "hello"));
+  Tick();
+  Flood();
+  for (int tick = 0; tick < 40 && agenda.namedCount() > 0; ++tick) Tick();
+  ASSERT_EQ(agenda.namedCount(), 0u);
+  counting.Reset();
+  Tick();
+  EXPECT_EQ(counting.calls(), 0u);
+}
+
+// The punts the guard handled stay open; once it has looked at each after the shield let it go,
+// an idle tick calls nothing for them, and a new punt is killed within a few calls.
+TEST_F(ShieldWatchTest, WithTwoHundredImsTheGuardHandledAHeldPuntIsKilledWithinTenCalls) {
+  Tick();
+  for (int i = 0; i < 200; ++i) {
+    Watch(Deliver("Handled", "you got punted", i % 2 == 0 ? ImCaptionForm::Arrow : ImCaptionForm::Spaced), true);
+    Tick();
+    DropDestroyed();
+  }
+  ASSERT_EQ(client.EventsOfKind(practice::kTextDestroyed).size(), 200u);
+  for (int i = 0; i < 20; ++i) Watch(Deliver("Friend" + std::to_string(i), "hello"));
+  Tick();
+  Tick();
+  counting.Reset();
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_EQ(counting.calls(), 0u) << "idle ticks";
+
+  const HWND punt = Deliver("Punter", "you got punted");
+  Watch(punt, true);
+  killCounter.callsToTheKill = 0;
+  counting.Reset();
+  Tick();
+  EXPECT_EQ(DoneTo(punt), kHandled);
+  EXPECT_GT(killCounter.callsToTheKill, 0u);
+  EXPECT_LE(killCounter.callsToTheKill, 10u);
+}
+
+// What a tick visits, and in which order: the held IMs, the named windows, the IMs the shield does
+// not watch, the net's step; each IM once.
+TEST_F(ShieldWatchTest, TheAgendaVisitsHeldThenNamedThenUnwatchedThenTheNet) {
+  struct Case {
+    const char* what;
+    bool held, named, unwatched, net;
+  };
+  const Case cases[] = {
+      {"all four", true, true, true, true},
+      {"held and the net", true, false, false, true},
+      {"named and unwatched", false, true, true, false},
+      {"named and the net", false, true, false, true},
+      {"held and unwatched", true, false, true, false},
+      {"nothing", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    agenda = TickAgenda(TickAgenda::First::Held);
+    ++report.attachment;
+    report.controls.clear();
+    const HWND held = Deliver("Held", "a b");
+    const HWND named = Deliver("Named", "hello");
+    const HWND unwatched = Deliver("Unwatched", "hello");  // the shield does not watch it
+    const HWND netSecond = Deliver("NetSecond", "hello");
+    const HWND netFirst = Deliver("NetFirst", "hello");  // on top: the net's first
+    for (const HWND im : {held, named, netSecond, netFirst}) Watch(im);
+    if (!c.unwatched) Watch(unwatched);
+    std::vector<std::pair<HWND, Reason>> visits;
+    const auto visit = [&] {
+      visits.clear();
+      agenda.HearShield(&report);
+      agenda.Visit(
+          kit, [&] { return kit.ImWindowsWithChildren(); },
+          [&](HWND im, Reason why) {
+            visits.emplace_back(im, why);
+            return Look{ImFound::Text, TextOf(im)};
+          });
+    };
+    agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    visit();  // the sweep when the shield begins: the unwatched IM is sorted out
+    if (c.held) Hold(held);
+    if (c.named) agenda.HearMade(named);
+    if (c.net) agenda.SetNetDue({});
+    visit();
+
+    std::vector<std::pair<HWND, Reason>> expected;
+    if (c.held) expected.emplace_back(held, Reason::Held);
+    if (c.named) expected.emplace_back(named, Reason::Named);
+    if (c.unwatched) expected.emplace_back(unwatched, Reason::Unwatched);
+    if (c.net) expected.insert(expected.end(), {{netFirst, Reason::Net}, {netSecond, Reason::Net}});
+    EXPECT_EQ(visits, expected);
+    for (const HWND im : {held, named, unwatched, netSecond, netFirst}) client.Destroy(im);
+  }
+}
+
+// The ignore watch beside the shield reads only the IMs it is told are new or renamed: with 220
+// open, an idle tick calls nothing, and a listed sender's new IM, or one renamed to a listed
+// sender, is closed in the tick that hears of it.
+TEST_F(ShieldWatchTest, TheIgnoreWatchClosesAListedSendersImAmong220AndAnIdleTickCallsNothing) {
+  ignoreList.Append("Pest");
+  for (int i = 0; i < 200; ++i) client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false);
+  std::vector<HWND> friends;
+  for (int i = 0; i < 20; ++i) Watch(friends.emplace_back(Deliver("Friend" + std::to_string(i), "hello")));
+  IgnoreTickNow();  // reads every IM once: the shield's word counts from here
+  counting.Reset();
+  for (int i = 0; i < 5; ++i) IgnoreTickNow();
+  EXPECT_EQ(counting.calls(), 0u);
+
+  HWND pest = Deliver("Pest", "hi", ImCaptionForm::Spaced);
+  Watch(pest);
+  IgnoreTickNow();
+  EXPECT_EQ(DoneTo(ImCaption("Pest", ImCaptionForm::Spaced)), Lines{practice::kClosed});
+  EXPECT_FALSE(IsWindow(pest));
+
+  client.SetText(friends[7], ImCaption("pest"));
+  Renamed(friends[7]);
+  counting.Reset();
+  IgnoreTickNow();
+  EXPECT_EQ(DoneTo(ImCaption("pest")), Lines{practice::kClosed});
+  EXPECT_LE(counting.calls(), 10u) << "the renamed IM alone was read";
+  for (const HWND im : friends) {
+    if (im != friends[7]) {
+      EXPECT_TRUE(DoneTo(im).empty());
+    }
+  }
 }
 
 }  // namespace

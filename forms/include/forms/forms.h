@@ -15,10 +15,6 @@
 #include <string_view>
 #include <vector>
 
-namespace clientkit {
-class WindowSystem;
-}
-
 namespace forms {
 
 using Colour = std::uint32_t;
@@ -181,35 +177,14 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
   bool Enabled() const;
   void SetEnabled(bool enabled);
-  // Also ticks soon after another program creates, shows or renames a window, and goes on ticking for
-  // a few milliseconds after the last such event, besides the interval: an event arrives within
-  // about a millisecond, the platform's timer every 10 ms at best. Only while enabled: a disabled
-  // timer does not listen for the events either.
-  void SetWakeOnWindowEvents(bool wake);
-  // From now on only the windows of that process wake the timer, each window's process asked of
-  // through windows (a process of 0: any process's, as at the start); and the windows that the
-  // process is heard to make are kept, for the tick to take. Who may post to the program may
-  // raise such an event: a window taken is a hint, to check as any other window.
-  void ListenTo(clientkit::WindowSystem& windows, DWORD processId);
-  // The windows made since they were last taken, at most a few dozen: beyond them, only that some
-  // were lost.
-  struct CreatedWindows {
-    std::vector<HWND> windows;
-    bool someLost = false;
-  };
-  CreatedWindows TakeCreatedWindows();
-  // Whether the timer hears now every window that process makes: enabled, waking on window
-  // events, and their hook set.
-  bool HearsCreations() const;
+  // Ticks soon, besides the interval: posted to the owner form, once until that tick has run.
+  // Only while enabled.
+  void Wake();
+  // Ticks now, if enabled, for a caller that is itself a posted message; inside a tick of its own
+  // (a tick that lets events run), as Wake.
+  void WakeNow();
   // What the timer runs on each tick, for a tick wired once the timer is there.
   void SetOnTick(std::function<void()> onTick);
-  // What another process may post (never send) to run a tick at once, as the interval would.
-  struct WakeMessage {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-  };
-  WakeMessage WakeUpMessage() const;
 
  private:
   struct State;

@@ -3,15 +3,16 @@
 
 #include "clientkit/client_kit.h"
 #include "forms/forms.h"
-#include "protection/named_windows.h"
+#include "protection/tick_agenda.h"
 
 namespace protection {
 
 void AddIgnoreName(int characterCode, forms::TextBox& nameBox, forms::ListBox& ignoredNames);
 void ToggleIgnore(forms::ListBox& ignoredNames, forms::Button3D& watchSwitch, forms::Timer& watchTimer);
 void ClearIgnoreList(forms::ListBox& ignoredNames);
-// The named windows first, then the sweep of every IM.
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, NamedWindows& named);
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames);  // with none named
+// The agenda's visits: while the shield serves, the IMs it says are new or renamed, those it does
+// not watch and the net's step; otherwise the windows named and then every IM.
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAgenda& agenda);
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames);  // every IM, none named
 
 }  // namespace protection

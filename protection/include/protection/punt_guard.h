@@ -1,6 +1,7 @@
-// The punt guard: one tick looks at every open IM, or while the shield in the client vouches for
-// the IMs it watches only those it holds or does not watch, and for each whose message is a punt
-// kills its text, minimises it and denies the sender; then it posts the banner and a retort for each.
+// The punt guard: one tick visits what its agenda gives it (every open IM, or while the shield in
+// the client vouches for the IMs it watches only those it holds or does not watch), and for each
+// whose message is a punt kills its text, minimises it and denies the sender; then it posts the
+// banner and a retort for each.
 #pragma once
 
 #include <optional>
@@ -12,8 +13,7 @@
 #include "clienttext/punt_patterns.h"
 #include "forms/forms.h"
 #include "protection/chance.h"
-#include "protection/named_windows.h"
-#include "protection/shield_watch.h"
+#include "protection/tick_agenda.h"
 
 namespace protection {
 
@@ -27,10 +27,8 @@ struct DeniedList {
 };
 
 std::string Retort(PuntKind kind, int n);  // n from 1 to 5
-// The named windows first, then the IMs the shield does not watch, or every IM while no shield serves.
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named,
-               ShieldWatch& watch);
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, NamedWindows& named);
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);  // with none named
+// The agenda's visits, the shield's word and the windows made heard by it already.
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, TickAgenda& agenda);
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);  // every IM, none named
 
 }  // namespace protection

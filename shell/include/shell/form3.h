@@ -9,7 +9,8 @@
 namespace shell {
 
 struct Form3 {
-  explicit Form3(clientkit::ClientKit& kit);
+  // The watch reads what the guard's shield says, while the guard is active.
+  Form3(clientkit::ClientKit& kit, wiring::GuardWiring& guard);
 
   forms::Form form;
   forms::Panel3D ssPanel1;

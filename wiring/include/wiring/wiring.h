@@ -1,6 +1,6 @@
-// The guard and the ignore watch as the program runs them: each timer's tick, its wake-ups on the
-// client's window events with the windows they name, and for the guard the shield in the client's
-// process; wired once, for the program and for the benchmarks that measure it.
+// The guard and the ignore watch as the program runs them: each timer's tick with its agenda, its
+// wake-ups on the client's window events, and for the guard the shield in the client's process;
+// wired once, for the program and for the benchmarks that measure it.
 #pragma once
 
 #include <windows.h>
@@ -11,10 +11,10 @@
 #include "clientkit/client_kit.h"
 #include "forms/forms.h"
 #include "protection/chance.h"
-#include "protection/named_windows.h"
 #include "protection/punt_guard.h"
-#include "protection/shield_watch.h"
+#include "protection/tick_agenda.h"
 #include "shield/shield_link.h"
+#include "wiring/client_window_events.h"
 
 namespace wiring {
 
@@ -24,27 +24,8 @@ struct TickWatch {
   std::function<void()> after = {};
 };
 
-// What a timer hears of the client's windows: only the process of the client's frame wakes it,
-// and the windows that process makes are named for the tick to look at first.
-class ClientWindowEvents {
- public:
-  ClientWindowEvents(clientkit::ClientKit& kit, forms::Timer& timer);
-  // Follows the client of this frame, and gives the windows it names, heard as they are looked at.
-  protection::NamedWindows& Gather(clientkit::WindowHandle frame);
-  protection::NamedWindows& named() { return named_; }          // of the client last followed
-  DWORD clientProcessId() const { return processId_; }          // that client's; 0 for none
-  std::uint64_t windowsHeard() const { return windowsHeard_; }  // times any window was heard made
-
- private:
-  clientkit::ClientKit& kit_;
-  forms::Timer& timer_;
-  // The frame whose process the timer listens to, so that its process is asked once; the
-  // windows it names are checked as any window.
-  clientkit::WindowHandle frame_ = nullptr;
-  DWORD processId_ = 0;
-  std::uint64_t windowsHeard_ = 0;
-  protection::NamedWindows named_;
-};
+// The shield's word, as a tick takes it: none while no shield serves.
+using ShieldWord = std::function<const protection::ShieldReport*()>;
 
 // The guard's timer: the guard's tick on it, its wake-ups, and the shield following it and
 // telling it what it watches.
@@ -52,41 +33,54 @@ class GuardWiring {
  public:
   GuardWiring(clientkit::ClientKit& kit, forms::Timer& guardTimer, protection::DeniedList denied,
               protection::RandomDraw draw = protection::TimeOfDayDraw, TickWatch watch = {});
-  // After the guard's switch: the shield follows the guard's timer at once, not at the next tick. The client's
-  // frame is found, and its process asked of through the kit only when it is a new frame.
+  // After the guard's switch: the events and the shield follow the guard's timer at once, not at
+  // the next tick. The client's frame is found, and its process asked of only when it is a new frame.
   void Follow();
   // For a benchmark that measures the guard without the shield as well; the program's always has it.
   void SetShielded(bool shielded);
+  // For a benchmark that measures the guard on its timer alone; the program's hears the events.
+  void SetHearsEvents(bool hears);
+  // What the shield says now, for the guard's tick and the ignore watch's: its report; or, while
+  // it is hooked and the client has made no window since, a report that it watches none yet, as
+  // no IM can have come but those open already; otherwise none.
+  const protection::ShieldReport* ReadShield();
 
  private:
   void Tick();
-  const protection::ShieldReport* ReadShield();
 
   clientkit::ClientKit& kit_;
   forms::Timer& guardTimer_;
   protection::DeniedList denied_;
   protection::RandomDraw draw_;
   TickWatch watch_;
+  protection::TickAgenda agenda_{protection::TickAgenda::First::Held};
   ClientWindowEvents events_;
   shield::ShieldLink shieldLink_;
   bool shielded_ = true;
-  shield::ShieldWord word_;
-  protection::ShieldReport report_;  // word_ as the guard takes it
+  bool hearsEvents_ = true;
+  protection::ShieldReport report_;  // as last read
   protection::ShieldReport quiet_;   // a hook no window has been made under yet
   unsigned hook_ = 0;                // the link's hook last read, and the windows heard made by then
   std::uint64_t heardAtHook_ = 0;
-  // The last tick had the shield's word, or a hook no window was made under: the client's frame
-  // is then looked for only as the safety net steps.
-  bool shieldSpoke_ = false;
-  protection::ShieldWatch shieldWatch_;
 };
 
-// The ignore watch's timer: the watch's tick on it and its wake-ups.
+// The ignore watch's timer: the watch's tick on it with its agenda, and its wake-ups.
 class IgnoreWiring {
  public:
-  IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& watchTimer, forms::ListBox& ignoredNames, TickWatch watch = {});
+  IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& watchTimer, forms::ListBox& ignoredNames,
+               ShieldWord shieldWord = {}, TickWatch watch = {});
+  // After the watch's switch: its events follow its timer.
+  void Follow();
 
  private:
+  void Tick();
+
+  clientkit::ClientKit& kit_;
+  forms::Timer& watchTimer_;
+  forms::ListBox& ignoredNames_;
+  ShieldWord shieldWord_;
+  TickWatch watch_;
+  protection::TickAgenda agenda_{protection::TickAgenda::First::Claimed};
   ClientWindowEvents events_;
 };
 

@@ -1,6 +1,6 @@
-// Timers that wake on another program's window events: the practice client, a process of its own,
-// makes the windows. Every timer here has an interval far longer than a test, so each tick seen
-// is a wake-up.
+// A tick's timer woken by another program's window events: the practice client, a process of its
+// own, makes the windows. Every timer here has an interval far longer than a test, so each tick
+// seen is a wake-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,15 +8,24 @@
 #include <memory>
 #include <string>
 
+#include "clientkit/client_kit.h"
 #include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "forms/forms.h"
+#include "protection/tick_agenda.h"
 #include "testing/processes.h"
 #include "testing/pump_until.h"
 #include "testing/window_tools.h"
+#include "wiring/client_window_events.h"
 
-namespace forms {
+namespace wiring {
 namespace {
+
+using forms::Form;
+using forms::FrameStyle;
+using forms::Placement;
+using forms::Timer;
+using protection::TickAgenda;
 
 using namespace std::chrono_literals;
 using namespace testkit;
@@ -71,7 +80,7 @@ class OtherProgram {
   HWND frame_ = nullptr;
 };
 
-class WakeTest : public ::testing::Test {
+class WiringWindowEvents : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(client.frame(), nullptr) << "the practice client did not start"; }
 
@@ -82,17 +91,33 @@ class WakeTest : public ::testing::Test {
     return name;
   }
 
+  // The windows named to the agenda, as a tick would visit them.
+  std::vector<HWND> Named(TickAgenda& agenda) {
+    std::vector<HWND> named;
+    clientkit::ClientKit kit(win32);
+    agenda.Visit(
+        kit, [] { return std::vector<HWND>{}; },
+        [&](HWND window, protection::Reason) {
+          named.push_back(window);
+          return protection::Look{};
+        });
+    return named;
+  }
+
   Form form{{"Wake Test", FrameStyle::FixedSingle, 1500, 1500, false, Placement::PlatformDefault, 0}};
   OtherProgram client;
+  clientkit::Win32WindowSystem win32;
+  TickAgenda agenda{TickAgenda::First::Held};
 
  private:
   int rooms_ = 0;
 };
 
-TEST_F(WakeTest, TicksAtOnceOnAnotherProgramsWindowOnlyWhileEnabled) {
+TEST_F(WiringWindowEvents, TicksAtOnceOnAnotherProgramsWindowOnlyWhileEnabled) {
   int ticks = 0;
   Timer timer(form, kLongInterval, true, [&] { ++ticks; });
-  timer.SetWakeOnWindowEvents(true);
+  ClientWindowEvents events(win32, timer, agenda);
+  events.Follow(nullptr, true);
   OtherProgramOpensAWindow();
   EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
   PumpFor(kTimeForEvents);
@@ -110,65 +135,71 @@ TEST_F(WakeTest, TicksAtOnceOnAnotherProgramsWindowOnlyWhileEnabled) {
   EXPECT_TRUE(PumpUntil([&] { return ticks > settled; })) << "enabled again";
 }
 
-// Whose a window is, the timer asks through the window system it is given; the windows that
-// program makes are kept for the tick, and no other program's wake the timer.
-TEST_F(WakeTest, ListeningToOneProgramItWakesOnlyForItsWindowsAndKeepsThoseItMakes) {
-  clientkit::Win32WindowSystem win32;
+// Whose a window is, the events ask through the window system they are given; the windows that
+// the client makes go to the agenda, and no other program's wake the timer.
+TEST_F(WiringWindowEvents, FollowingOneClientItWakesOnlyForItsWindowsAndNamesThoseItMakes) {
   clientkit::CountingWindowSystem counting(win32);
   int ticks = 0;
   Timer timer(form, kLongInterval, true, [&] { ++ticks; });
-  timer.SetWakeOnWindowEvents(true);
-  timer.ListenTo(counting, client.processId());
+  ClientWindowEvents events(counting, timer, agenda);
+  events.Follow(client.frame(), true);
+  EXPECT_EQ(events.clientProcessId(), client.processId());
+  EXPECT_TRUE(events.HearsCreations());
 
   const HWND room = client.Room(OtherProgramOpensAWindow());
   EXPECT_TRUE(PumpUntil([&] { return ticks >= 1; }));
   PumpFor(kTimeForEvents);
-  const std::vector<HWND> made = timer.TakeCreatedWindows().windows;
-  EXPECT_NE(std::ranges::find(made, room), made.end());
+  const std::vector<HWND> named = Named(agenda);
+  EXPECT_NE(std::ranges::find(named, room), named.end());
   EXPECT_GE(counting.calls(), 1u) << "asked through the window system";
-  EXPECT_TRUE(timer.TakeCreatedWindows().windows.empty()) << "each taken once";
 
-  timer.ListenTo(counting, GetCurrentProcessId());
+  events.Follow(form.handle(), true);  // this program's own
   ticks = 0;
+  const std::uint64_t heard = events.windowsHeard();
   OtherProgramOpensAWindow();
   PumpFor(kTimeForEvents);
   EXPECT_EQ(ticks, 0) << "another program's windows";
-  EXPECT_TRUE(timer.TakeCreatedWindows().windows.empty());
+  EXPECT_EQ(events.windowsHeard(), heard);
 }
 
-TEST_F(WakeTest, NoWakeUpWithoutBothTheWakeAndTheTimerOn) {
+TEST_F(WiringWindowEvents, NoWakeUpWithoutBothTheEventsAndTheTimerOn) {
   struct Case {
     const char* what;
     bool enabled;
-    bool wake;
-    bool wakeSwitchedOffAgain;
+    bool listening;
+    bool switchedOffAgain;
   };
-  for (const Case& c : {Case{"an enabled timer that does not wake", true, false, false},
-                        Case{"a waking timer that is disabled", false, true, false},
-                        Case{"an enabled timer whose wake is switched off again", true, true, true}}) {
+  for (const Case& c : {Case{"an enabled timer whose events do not listen", true, false, false},
+                        Case{"a listening timer that is disabled", false, true, false},
+                        Case{"an enabled timer whose events are switched off again", true, true, true}}) {
     int ticks = 0;
     Timer timer(form, kLongInterval, c.enabled, [&] { ++ticks; });
-    timer.SetWakeOnWindowEvents(c.wake);
-    if (c.wakeSwitchedOffAgain) timer.SetWakeOnWindowEvents(false);
+    ClientWindowEvents events(win32, timer, agenda);
+    events.Follow(nullptr, c.listening);
+    if (c.switchedOffAgain) events.Follow(nullptr, false);
     OtherProgramOpensAWindow();
     PumpFor(kTimeForEvents);
     EXPECT_EQ(ticks, 0) << c.what;
   }
 }
 
-TEST_F(WakeTest, EachWakingTimerKeepsItsWakeUpWhateverBecomesOfTheOthers) {
+TEST_F(WiringWindowEvents, EachListenerKeepsItsWakeUpWhateverBecomesOfTheOthers) {
   int firstTicks = 0;
   int secondTicks = 0;
   auto first = std::make_unique<Timer>(form, kLongInterval, true, [&] { ++firstTicks; });
   Timer second(form, kLongInterval, true, [&] { ++secondTicks; });
-  first->SetWakeOnWindowEvents(true);
-  second.SetWakeOnWindowEvents(true);
+  TickAgenda secondAgenda(TickAgenda::First::Claimed);
+  auto firstEvents = std::make_unique<ClientWindowEvents>(win32, *first, agenda);
+  ClientWindowEvents secondEvents(win32, second, secondAgenda);
+  firstEvents->Follow(nullptr, true);
+  secondEvents.Follow(nullptr, true);
 
-  first->SetEnabled(false);
+  firstEvents->Follow(nullptr, false);
   OtherProgramOpensAWindow();
   EXPECT_TRUE(PumpUntil([&] { return secondTicks >= 1; })) << "one timer disabled";
   EXPECT_EQ(firstTicks, 0);
 
+  firstEvents.reset();
   first.reset();
   PumpFor(kTimeForEvents);
   secondTicks = 0;
@@ -178,7 +209,7 @@ TEST_F(WakeTest, EachWakingTimerKeepsItsWakeUpWhateverBecomesOfTheOthers) {
 
 // A tick waiting for another program's answer must not be interrupted by a tick of its own: the
 // events that come meanwhile wait for the message loop, as a timer event would.
-TEST_F(WakeTest, AWakeUpNeverRunsInsideATicksCallToAnotherProgram) {
+TEST_F(WiringWindowEvents, AWakeUpNeverRunsInsideATicksCallToAnotherProgram) {
   int depth = 0;
   int deepest = 0;
   int ticks = 0;
@@ -189,7 +220,8 @@ TEST_F(WakeTest, AWakeUpNeverRunsInsideATicksCallToAnotherProgram) {
     --depth;
     ++ticks;
   });
-  timer.SetWakeOnWindowEvents(true);
+  ClientWindowEvents events(win32, timer, agenda);
+  events.Follow(nullptr, true);
   client.Send("burst " + std::to_string(kBurstIms) + " 1 0 hello");  // one IM after another
   ASSERT_TRUE(PumpUntil([&] { return client.OpenIms() == kBurstIms; }));
   PumpFor(kTimeForEvents);
@@ -197,7 +229,7 @@ TEST_F(WakeTest, AWakeUpNeverRunsInsideATicksCallToAnotherProgram) {
   EXPECT_EQ(deepest, 1);
 }
 
-TEST_F(WakeTest, AWakeUpRunsNestedInsideATicksPump) {
+TEST_F(WiringWindowEvents, AWakeUpRunsNestedInsideATicksPump) {
   int depth = 0;
   int deepest = 0;
   bool askedForAnother = false;
@@ -210,11 +242,12 @@ TEST_F(WakeTest, AWakeUpRunsNestedInsideATicksPump) {
     }
     --depth;
   });
-  timer.SetWakeOnWindowEvents(true);
+  ClientWindowEvents events(win32, timer, agenda);
+  events.Follow(nullptr, true);
   OtherProgramOpensAWindow();
   ASSERT_TRUE(PumpUntil([&] { return askedForAnother && depth == 0; }));
   EXPECT_EQ(deepest, 2);
 }
 
 }  // namespace
-}  // namespace forms
+}  // namespace wiring

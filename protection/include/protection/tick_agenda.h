@@ -1,0 +1,114 @@
+// What a tick of the guard or of the ignore watch visits, and why: decided here alone.
+//
+// How a punt's news reaches its kill. The shield in the client's process sees a text control made
+// or changed, holds a punt unpainted and writes its slot in the shared section; the program's end
+// of the shield reads the section into a ShieldReport, and the wiring gives that report to the
+// agenda at the start of each tick (HearShield). Without the shield, the client's window events
+// name the windows it makes, and the wiring gives each to the agenda as it is heard (HearMade).
+// The tick then asks the agenda for its visits (Visit): the IMs the shield holds (for the ignore
+// watch: those whose claim is new, made or renamed), then the windows named, then the IMs with a
+// text the shield does not watch, then the safety net's step; or, while no shield can be trusted,
+// every IM. The guard's visit reads the IM and kills a punt there; the ignore watch's reads its
+// sender and closes it if listed. Everything here is a hint: each window is looked at again by the
+// visit before anything is done to it, and a hint leaves the agenda only once its visit is done,
+// so that a step that fails leaves it for the next tick.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "clientkit/client_kit.h"
+
+namespace protection {
+
+// One IM text control the shield watches: it has judged every change to the control's text and to
+// its IM's caption since it took the control, and holds the control while its text is a punt.
+struct ShieldedControl {
+  clientkit::WindowHandle control = nullptr;
+  clientkit::WindowHandle im = nullptr;
+  long claim = 0;  // new for each control the shield takes, and for each rename of its IM
+  bool held = false;
+};
+
+// What the shield says, read without a message to the client.
+struct ShieldReport {
+  unsigned attachment = 0;  // which of the program's hooks it is for: a new one is a new start
+  bool serving = true;      // false: hooked, and the client has made no window since, so none is watched yet
+  long published = 0;       // changes whenever the controls do
+  long missed = 0;          // IM text controls it could not watch, so far
+  std::vector<ShieldedControl> controls;
+};
+
+// What a visit found at one window.
+enum class ImFound {
+  NoIm,    // no IM caption: closed, never one, or not yet one
+  NoText,  // an IM without its text control: handled, or its control is still to be made
+  Text,    // an IM with its text control (for the guard: no punt)
+  Punt,    // killed, minimised and answered
+};
+struct Look {
+  ImFound found = ImFound::NoIm;
+  clientkit::WindowHandle control = nullptr;  // the text control, when there is one
+};
+
+// Why a window is visited, in the order a tick visits them.
+enum class Reason { Held, Claimed, Named, Unwatched, Swept, Net };
+
+// A tick goes first to as many held IMs and as many named windows as a few new IMs make; the rest
+// wait for the next tick, and that tick's sweep or the shield's word finds them meanwhile. Going
+// to all of a flood's first would make each tick longer, its posts later, and the backlog larger.
+inline constexpr std::size_t kMostVisited = 4;
+
+class TickAgenda {
+ public:
+  // What the shield's word sends a tick to first: the guard goes to the punts the shield holds,
+  // the ignore watch to the IMs whose sender may be new (a control taken, an IM renamed).
+  enum class First { Held, Claimed };
+  explicit TickAgenda(First first) : follows_(first) {}
+
+  // The shield's word at the start of a tick; none while no shield serves.
+  void HearShield(const ShieldReport* report);
+  // A window the client was heard to make; beyond a bound only that some were.
+  void HearMade(clientkit::WindowHandle window);
+
+  // Whether the last word heard came from a shield: a tick then needs the client's frame only
+  // when the net steps.
+  bool ShieldSpoke() const { return serving_; }
+  bool NetDue() const { return std::chrono::steady_clock::now() >= netDue_; }
+  void SetNetDue(std::chrono::steady_clock::time_point due) { netDue_ = due; }  // for a test that says when
+
+  // Runs visit on each window of the tick's agenda, in order, each window once: everyIm lists the
+  // IMs of a sweep. A window visited leaves its hints; one that throws leaves them all in place.
+  void Visit(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
+             const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit);
+
+  // What a test may look at.
+  std::size_t namedCount() const { return named_.size(); }
+  bool synced() const { return synced_; }
+
+ private:
+  struct Named {
+    clientkit::WindowHandle window = nullptr;
+    int triesLeft = 0;
+  };
+  void Forget();
+  void Heard(const ShieldReport& now);
+  bool Watched(clientkit::WindowHandle im, clientkit::WindowHandle control) const;
+  void Sort(clientkit::WindowHandle im, const Look& look);
+  std::vector<clientkit::WindowHandle> NetStep(clientkit::ClientKit& kit);
+
+  First follows_;
+  bool serving_ = false;
+  bool synced_ = false;  // every IM was read since the shield began, or since anything may have escaped it
+  bool lost_ = false;    // a named window was dropped since the last tick: only a sweep finds it
+  ShieldReport known_;   // the word as last heard
+  std::vector<clientkit::WindowHandle> first_;      // held or newly claimed IMs still to visit
+  std::vector<Named> named_;                        // windows the client was heard to make
+  std::vector<clientkit::WindowHandle> unwatched_;  // IMs with a text the shield does not watch
+  clientkit::WindowHandle netCursor_ = nullptr;     // the MDI area's child the safety net looked at last
+  std::chrono::steady_clock::time_point netDue_{};
+};
+
+}  // namespace protection
