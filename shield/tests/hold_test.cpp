@@ -936,7 +936,13 @@ TEST_F(Hold, WhatIsOpenWhenTheGuardIsActivatedIsWatchedAtOnce) {
   ASSERT_TRUE(Painted(punt)) << "not guarded yet";
   wakeUps = 0;
   ASSERT_TRUE(program_->Do(kActivate));
-  Pump(300ms);
+  // Adoption takes a few windows a step, on the client's timer: done once every IM is watched.
+  const auto watched = [&] {
+    const auto now = SectionNow();
+    return now != nullptr && SlotOf(*now, punt) != nullptr && SlotOf(*now, harmless) != nullptr &&
+           std::all_of(many.begin(), many.end(), [&](HWND text) { return SlotOf(*now, text) != nullptr; });
+  };
+  for (int looks = 0; looks < 100 && !watched(); ++looks) Pump(50ms);
   EXPECT_FALSE(Painted(punt));
   EXPECT_EQ(wakeUps, 1);
   EXPECT_TRUE(Painted(harmless));
