@@ -12,12 +12,14 @@ using clientkit::names::kMdiClass;
 
 // Each step looks at no more than this many windows of the MDI area and watches no more than this
 // many IMs (some hundred microseconds each under Wine), so that no call keeps the client long; the
-// next step follows on a timer of the thread's. The area's children are walked in order, each
+// next step follows on a timer of the MDI area's, which dies with it. The area's children are walked in order, each
 // looked at again before it is touched: a window closed under the walk sends it back to the first
 // child (those watched already cost a look-up), a few times at most; the rest is then the guard's.
 constexpr int kLookedAtPerStep = 32;
 constexpr int kWatchedPerStep = 4;
 constexpr int kAdoptionRestarts = 8;
+// An unusual id, so that it is not one of the area's own timers.
+constexpr UINT_PTR kAdoptionTimer = 0xC0BAAD07;
 
 // The frame's thread's alone: only it takes steps.
 struct Adoption {
@@ -25,7 +27,7 @@ struct Adoption {
   HWND area = nullptr;
   HWND next = nullptr;  // none: nothing more to adopt
   int restarts = 0;
-  UINT_PTR timer = 0;
+  bool timed = false;
 };
 Adoption adoption;
 // The hook whose windows were adopted: a hook begun on another thread of the client is adopted
@@ -33,7 +35,7 @@ Adoption adoption;
 std::atomic<void*> adoptedFor{nullptr};
 
 void EndAdoption() noexcept {
-  if (adoption.timer != 0) KillTimer(nullptr, adoption.timer);
+  if (adoption.timed) KillTimer(adoption.area, kAdoptionTimer);
   adoption = {};
 }
 
@@ -92,8 +94,8 @@ void AdoptionStep() noexcept {
   }
   if (!walking || adoption.next == nullptr) {
     EndAdoption();
-  } else if (adoption.timer == 0) {
-    adoption.timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &AdoptOnTimer);
+  } else if (!adoption.timed) {
+    adoption.timed = SetTimer(adoption.area, kAdoptionTimer, USER_TIMER_MINIMUM, &AdoptOnTimer) != 0;
   }
 }
 

@@ -46,21 +46,15 @@ bool ShowInSlotAnd(Shielded& record, HWND im, const Also& also) noexcept {
   return written;
 }
 
-// The check that ends holds: a held control gets no paint message, and the client may have taken
-// its procedure back, so the check is a timer of the thread's, not of the control's. It runs while
-// the thread holds anything.
-std::atomic<UINT_PTR> holdTimer{0};
-std::atomic<DWORD> holdThread{0};
+// The check that ends a hold: a held control gets no paint message, and the client may take its
+// procedure back, so the check is the control's own timer with a procedure of ours, which the
+// window system calls without the control's procedure. An unusual id, so that it is not one of the
+// control's own timers. It dies with the control.
+constexpr UINT_PTR kHoldTimer = 0xC0BA5D1E;
 
-void CALLBACK CheckHolds(HWND, UINT, UINT_PTR, DWORD) noexcept;
+void CALLBACK CheckHoldOnTimer(HWND window, UINT, UINT_PTR, DWORD) noexcept;
 
-// Another thread's holds, while one thread's timer runs, end at their own next message.
-void CheckHoldsSoon() noexcept {
-  if (holdTimer.load() != 0) return;
-  const UINT_PTR timer = SetTimer(nullptr, 0, kCheckMs, &CheckHolds);
-  holdThread.store(GetCurrentThreadId());
-  holdTimer.store(timer);
-}
+void CheckHoldSoon(HWND window) noexcept { SetTimer(window, kHoldTimer, kCheckMs, &CheckHoldOnTimer); }
 
 // Shown held as the guard is woken, in the same look at the section: the guard then reads that IM.
 void Hold(HWND window, HWND im) noexcept {
@@ -69,7 +63,7 @@ void Hold(HWND window, HWND im) noexcept {
   if (record == nullptr) return;
   if (!record->held) record->heldSince = GetTickCount();
   record->held = record->punt = true;
-  CheckHoldsSoon();
+  CheckHoldSoon(window);
   Wake wake;
   const auto claimWake = [&](SharedState& state) noexcept { ClaimWake(state, wake); };
   if (!ShowInSlotAnd(*record, im, claimWake)) WriteSection(claimWake);
@@ -92,20 +86,11 @@ void CheckHold(HWND window) noexcept {
   }
 }
 
-void CALLBACK CheckHolds(HWND, UINT, UINT_PTR, DWORD) noexcept {
-  const DWORD thread = GetCurrentThreadId();
-  if (holdThread.load() != thread) return;
-  bool any = false;
-  Records().ForEach([&](HWND window, const Shielded& record) {
-    if (record.thread != thread || record.im || !(record.held || record.dark)) return;
-    CheckHold(window);
-    const Shielded* still = RecordOf(window);
-    any = any || (still != nullptr && (still->held || still->dark));
-  });
-  if (!any) {
-    KillTimer(nullptr, holdTimer.exchange(0));
-    holdThread.store(0);
-  }
+// Runs while the control is held or dark.
+void CALLBACK CheckHoldOnTimer(HWND window, UINT, UINT_PTR, DWORD) noexcept {
+  CheckHold(window);
+  const Shielded* still = RecordOf(window);
+  if (still == nullptr || !(still->held || still->dark)) KillTimer(window, kHoldTimer);
 }
 
 }  // namespace

@@ -149,7 +149,6 @@ struct Published {
 // code may free it: the record is then looked up again, never used through a pointer kept across.
 struct Shielded {
   Original original;
-  DWORD thread = 0;
   bool im = false;
   bool released = false;     // the guard is off but a subclass above ours keeps ours in the chain
   bool punt = false;         // the last judgement that stood found a punt: the slot says held

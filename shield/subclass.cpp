@@ -197,7 +197,6 @@ void Shield(HWND window, bool im) noexcept {
       if (known->released) {
         Shielded anew;
         anew.original = known->original;
-        anew.thread = known->thread;
         anew.im = known->im;
         *known = anew;
       }
@@ -211,7 +210,6 @@ void Shield(HWND window, bool im) noexcept {
   if (record == nullptr) return;
   const bool unicode = IsWindowUnicode(window) != FALSE;
   record->im = im;
-  record->thread = GetCurrentThreadId();
   record->claim = im ? 0 : NewClaim();
   record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode)), unicode};
   const auto ours = reinterpret_cast<LONG_PTR>(OursFor(*record));
