@@ -3,23 +3,13 @@
 # OUT/NAME.zip holds the folder NAME: the exe and the shield stripped, README.txt and
 # SHA256SUMS.txt. Beside it: NAME.zip.sha256 and NAME-debug/, the debug information that the
 # stripped files name through their debug links.
-foreach(input NAME EXE SHIELD README OBJCOPY STRIP OUT)
-  if(NOT DEFINED ${input} OR "${${input}}" STREQUAL "")
-    message(FATAL_ERROR "make_package.cmake needs -D${input}=")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+require_inputs(make_package.cmake NAME EXE SHIELD README OBJCOPY STRIP OUT)
 
 set(stage ${OUT}/${NAME})
 set(debug ${OUT}/${NAME}-debug)
 file(REMOVE_RECURSE ${stage} ${debug} ${OUT}/${NAME}.zip ${OUT}/${NAME}.zip.sha256)
 file(MAKE_DIRECTORY ${stage} ${debug})
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "failed: ${ARGN}")
-  endif()
-endfunction()
 
 set(sums "")
 foreach(binary ${EXE} ${SHIELD})
@@ -38,12 +28,5 @@ foreach(name cobalt_doru.exe cobalt_doru_shield.dll README.txt)
 endforeach()
 file(WRITE ${stage}/SHA256SUMS.txt "${sums}")
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${NAME}.zip --format=zip ${NAME} WORKING_DIRECTORY ${OUT}
-                RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "could not make ${OUT}/${NAME}.zip")
-endif()
+zip_with_sum(${OUT} ${NAME})
 file(REMOVE_RECURSE ${stage})
-file(SHA256 ${OUT}/${NAME}.zip sum)
-file(WRITE ${OUT}/${NAME}.zip.sha256 "${sum}  ${NAME}.zip\n")
-message(STATUS "${OUT}/${NAME}.zip")

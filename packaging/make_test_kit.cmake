@@ -9,23 +9,13 @@
 #   tests\NAME\         each test exe of TEST_EXES (a list, one path a line) with the DLLs built
 #                       beside it; the shield there is the release's too
 # Every exe and DLL built here is stripped. Beside the zip: NAME.zip.sha256.
-foreach(input NAME RELEASE TEST_EXES CLIENT SHORT_WAITS RUNNER COMMAND_FILE SKIPPED README CHECKLIST STRIP OUT)
-  if(NOT DEFINED ${input} OR "${${input}}" STREQUAL "")
-    message(FATAL_ERROR "make_test_kit.cmake needs -D${input}=")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/package_steps.cmake)
+require_inputs(make_test_kit.cmake NAME RELEASE TEST_EXES CLIENT SHORT_WAITS RUNNER COMMAND_FILE SKIPPED README CHECKLIST STRIP OUT)
 
 set(stage ${OUT}/${NAME})
 set(release ${OUT}/${NAME}-release)
 file(REMOVE_RECURSE ${stage} ${release} ${OUT}/${NAME}.zip ${OUT}/${NAME}.zip.sha256)
 file(MAKE_DIRECTORY ${stage} ${release})
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "failed: ${ARGN}")
-  endif()
-endfunction()
 
 function(stripped binary folder)
   get_filename_component(name ${binary} NAME)
@@ -74,12 +64,5 @@ text_file(${SKIPPED} skipped-tests.txt)
 text_file(${README} README.txt)
 text_file(${CHECKLIST} windows-checklist.md)
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${NAME}.zip --format=zip ${NAME} WORKING_DIRECTORY ${OUT}
-                RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "could not make ${OUT}/${NAME}.zip")
-endif()
+zip_with_sum(${OUT} ${NAME})
 file(REMOVE_RECURSE ${stage} ${release})
-file(SHA256 ${OUT}/${NAME}.zip sum)
-file(WRITE ${OUT}/${NAME}.zip.sha256 "${sum}  ${NAME}.zip\n")
-message(STATUS "${OUT}/${NAME}.zip")
