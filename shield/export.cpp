@@ -27,7 +27,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ShieldThreadStarted(int code, 
     const DWORD now = GetTickCount();
     if (internal::Serving() && internal::GuardsLately()) {
       internal::AdoptUnlessAdopted();
-    } else if (now - lookedAt.exchange(now) >= internal::kCheckMs) {
+    } else if (now - lookedAt.load() >= internal::kCheckMs) {
+      // Stamped only when it looks: a thread that takes a message more often than that still looks.
+      lookedAt.store(now);
       internal::HookServed(reinterpret_cast<void*>(internal::NamedHook()));
     }
   }
