@@ -136,4 +136,13 @@ std::int64_t PracticeClient::NowMicros() {
 
 DWORD PracticeClient::ThreadId() const { return state_->threadId(); }
 
+std::optional<std::string> ReadCaption(HWND window) {
+  std::string caption(static_cast<std::size_t>(std::max(GetWindowTextLengthA(window), 0)), '\0');
+  const int read = GetWindowTextA(window, caption.data(), static_cast<int>(caption.size()) + 1);
+  // Nothing read is an empty caption only while the window is still there.
+  if (read == 0 && !IsWindow(window)) return std::nullopt;
+  caption.resize(static_cast<std::size_t>(std::clamp(read, 0, static_cast<int>(caption.size()))));
+  return caption;
+}
+
 }  // namespace practice

@@ -50,4 +50,13 @@ RECT PlacementIn(HWND control, HWND parent) {
   return placed;
 }
 
+bool CentredOnScreen(HWND window) {
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  const int width = placed.right - placed.left;
+  const int height = placed.bottom - placed.top;
+  return placed.left == (GetSystemMetrics(SM_CXSCREEN) - width) / 2 &&
+         placed.top == (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+}
+
 }  // namespace testkit

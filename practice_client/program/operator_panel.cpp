@@ -266,12 +266,7 @@ void OperatorPanel::OnEventLine(std::string* line) {
   SendMessageA(log, LB_SETTOPINDEX, index, 0);
 }
 
-std::string OperatorPanel::Field(int id) const {
-  const HWND control = GetDlgItem(window_, id);
-  std::string text(GetWindowTextLengthA(control), '\0');
-  GetWindowTextA(control, text.data(), static_cast<int>(text.size()) + 1);
-  return text;
-}
+std::string OperatorPanel::Field(int id) const { return ReadCaption(GetDlgItem(window_, id)).value_or(""); }
 
 bool OperatorPanel::Checked(int id) const {
   return SendMessageA(GetDlgItem(window_, id), BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -272,11 +272,14 @@ void ScriptRunner::Together(CommandLine& line) {
   });
 }
 
-// Tells the script which window a command opened, so that it can follow that window.
+// Tells the script which window a command opened, so that it can follow that window, or that
+// the window had gone (the program closed it at once) before its caption could be read.
 void ScriptRunner::NoteOpened(HWND window) {
-  std::string caption(GetWindowTextLengthA(window), '\0');
-  GetWindowTextA(window, caption.data(), static_cast<int>(caption.size()) + 1);
-  log_.Note("opened", caption, window);
+  const std::optional<std::string> caption = ReadCaption(window);
+  if (caption)
+    log_.Note("opened", *caption, window);
+  else
+    log_.Note("opened-gone", "", window);
 }
 
 void ScriptRunner::Quit(CommandLine& line) {

@@ -476,4 +476,32 @@ TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {
       << "a class name is spelled anew by the next client";
 }
 
+// A caption that shrank to nothing between its length and its read, as a box the program closes
+// does, and a window already gone: what the client's log writes of the windows it opened.
+LRESULT CALLBACK ShrinkingCaptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETTEXTLENGTH) return 20;
+  if (message == WM_GETTEXT) return 0;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(ReadCaption, IsWhatTheReadReturnedAndNothingForAWindowGone) {
+  WNDCLASSA shrinking{};
+  shrinking.lpfnWndProc = ShrinkingCaptionProc;
+  shrinking.hInstance = GetModuleHandleA(nullptr);
+  shrinking.lpszClassName = "ShrinkingCaption";
+  ASSERT_NE(RegisterClassA(&shrinking), 0);
+  const HWND notes = CreateWindowExA(0, "Static", "Notes", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND shrunk =
+      CreateWindowExA(0, "ShrinkingCaption", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const HWND gone = CreateWindowExA(0, "Static", "Gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+
+  EXPECT_EQ(practice::ReadCaption(notes), "Notes");
+  EXPECT_EQ(practice::ReadCaption(shrunk), "") << "no NULs where the length said 20";
+  EXPECT_EQ(practice::ReadCaption(gone), std::nullopt);
+  DestroyWindow(notes);
+  DestroyWindow(shrunk);
+  UnregisterClassA("ShrinkingCaption", GetModuleHandleA(nullptr));
+}
+
 }  // namespace

@@ -178,15 +178,7 @@ TEST_F(MannersTest, TheSplashNoticeHasOneOkAndNoIconAndTheWindowsStandCentred) {
   program.StartUpSequence();
   const HWND splash = program.form4()->form.handle();
   const HWND main = program.form1().form.handle();
-  auto centred = [](HWND window) {
-    RECT placed{};
-    GetWindowRect(window, &placed);
-    const int width = placed.right - placed.left;
-    const int height = placed.bottom - placed.top;
-    return placed.left == (GetSystemMetrics(SM_CXSCREEN) - width) / 2 &&
-           placed.top == (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  };
-  EXPECT_TRUE(centred(splash));
+  EXPECT_TRUE(testkit::CentredOnScreen(splash));
   std::vector<std::string> buttons;
   int icons = 0;
   bool mainEnabled = true;
@@ -205,7 +197,7 @@ TEST_F(MannersTest, TheSplashNoticeHasOneOkAndNoIconAndTheWindowsStandCentred) {
   EXPECT_EQ(icons, 0);
   EXPECT_FALSE(mainEnabled) << "the hidden main window too";
   EXPECT_TRUE(Enabled(main));
-  EXPECT_TRUE(centred(main));
+  EXPECT_TRUE(testkit::CentredOnScreen(main));
   EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == main; }));
 }
 

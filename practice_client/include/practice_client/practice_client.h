@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,5 +141,10 @@ class PracticeClient {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// A window's caption as one read returned it, NULs and all; nothing when the window was gone
+// before it could be read. A caption that changes between asking its length and reading it
+// gives no stray bytes.
+std::optional<std::string> ReadCaption(HWND window);
 
 }  // namespace practice

@@ -26,5 +26,7 @@ void PostKey(HWND window, WPARAM key);
 LOGFONTA FontOf(HWND control);
 // A control's place in its parent's client area, in pixels.
 RECT PlacementIn(HWND control, HWND parent);
+// Whether a window stands in the middle of the screen, as a form centred on it is made.
+bool CentredOnScreen(HWND window);
 
 }  // namespace testkit
