@@ -2,30 +2,27 @@
 # and says which machine its figures come from.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# Configures the preset and builds the targets named, nothing else.
-build_targets() {
-  local preset=$1
+# The options of a Windows benchmark: --x86 picks the 32-bit build, and with "count" first, one
+# number of punts may follow, for the benchmark. Sets PRESET, and BENCH_ARGS to what the
+# benchmark is given.
+take_bench_options() {
+  local takes=$1
   shift
-  log "building $* ($preset)"
-  cmake -S "$ROOT" --preset "$preset" -B "$BUILD/$preset" >"$BUILD/configure-$preset.log" 2>&1 || {
-    cat "$BUILD/configure-$preset.log"
-    return 1
-  }
-  cmake --build "$BUILD/$preset" -j "$JOBS" --target "$@" >"$BUILD/build-$preset.log" 2>&1 || {
-    grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
-    return 1
-  }
-}
-
-# The Windows benchmarks run on either build: --x86 as the first argument picks the 32-bit one.
-# Sets PRESET, and BENCH_ARGS to the arguments left for the benchmark.
-take_preset_option() {
   PRESET=windows
-  BENCH_ARGS=("$@")
-  if [ "${1:-}" = --x86 ]; then
-    PRESET=windows-x86
-    BENCH_ARGS=("${@:2}")
-  fi
+  BENCH_ARGS=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      -h | --help) print_help ;;
+      --x86) PRESET=windows-x86 ;;
+      *)
+        if [ "$takes" != count ] || [ ${#BENCH_ARGS[@]} -ne 0 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
+          refuse_argument "$1"
+        fi
+        BENCH_ARGS=("$1")
+        ;;
+    esac
+    shift
+  done
 }
 
 # The heading of the figures: processors, their model and, for the Windows benchmarks, Wine and

@@ -1,7 +1,8 @@
-# Shared by every script (sourced, not run): installs what is missing and runs a private Xvfb
-# display and one persistent wineserver. When the script ends it stops exactly what it started:
+# Shared by every script (sourced, not run; sourcing only defines): installs what is missing,
+# builds, and runs a private Xvfb display and one persistent wineserver. A script that starts any
+# of them first calls take_build_folder: one run at a time per build folder, since the prefix, its
+# server and the logs are the folder's, and when the script ends it stops exactly what it started:
 # the wineserver of its own prefix, and each other process only while its id still names it.
-# One run at a time per build folder: the prefix, its server and the logs are the folder's.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
@@ -16,6 +17,53 @@ WINE_FONTS=/usr/share/wine/fonts
 JOBS=${JOBS:-$(nproc)}
 
 log() { printf '== %s\n' "$*" >&2; }
+
+# The calling script's header comment, without its "# ": what it does, then its "Usage:" block.
+script_header() { sed -n '2,/^[^#]\|^$/s/^# \{0,1\}//p' "$0"; }
+
+print_help() {
+  script_header
+  exit 0
+}
+
+# Refuses the run: the reason and the script's "Usage:" block on stderr, exit status 2.
+usage_error() {
+  {
+    printf 'scripts/%s: %s\n' "${0##*/}" "$1"
+    script_header | sed -n '/^Usage:/,$p'
+  } >&2
+  exit 2
+}
+
+# Refuses an argument the script does not take.
+refuse_argument() {
+  case $1 in
+    -*) usage_error "unknown option $1" ;;
+    *) usage_error "unexpected argument $1" ;;
+  esac
+}
+
+# For a script that takes no arguments but -h or --help.
+take_no_arguments() {
+  case ${1:-} in
+    "") ;;
+    -h | --help) print_help ;;
+    *) refuse_argument "$1" ;;
+  esac
+}
+
+# Makes the build folder this run's alone (another run there is refused), and has whatever the
+# run starts stopped when it ends or is interrupted.
+take_build_folder() {
+  mkdir -p "$BUILD"
+  exec {BUILD_LOCK}>"$BUILD/.run-lock"
+  if ! flock -n "$BUILD_LOCK"; then
+    echo "Another run is using $BUILD; wait for it to end, or give this one a folder of its own with BUILD=..." >&2
+    exit 1
+  fi
+  trap stop_started EXIT
+  trap 'exit 130' INT TERM
+}
 
 # Installs those of the packages named that are missing; all of both sets when none are named.
 ensure_packages() {
@@ -157,11 +205,20 @@ start_wine() {
   "$WINE_DIR/wineserver" -p >"$BUILD/wineserver.log" 2>&1 {BUILD_LOCK}>&-
   WINE_STARTED=1
   log "Wine prefix $WINEPREFIX (wineserver log: $BUILD/wineserver.log)"
-  # No window manager runs on a private display, and Wine would wait two seconds for one on
-  # every top-level window it hides; with a person's display the manager is there.
-  local managed=Y
-  [ -n "${PRIVATE_DISPLAY:-}" ] && managed=N
   # This also makes the first, slow process start after the server's start ours, not a test's.
+  tell_wine_about_window_manager
+}
+
+# Whether a window manager draws the windows' frames. None runs on a private display, and Wine
+# would wait two seconds for one on every top-level window it hides. On a person's display Wine
+# draws the title bars and frames itself unless told that a manager does: with one that is not
+# there, the windows would have no title bar and could not be moved.
+tell_wine_about_window_manager() {
+  local managed=N
+  if [ -z "${PRIVATE_DISPLAY:-}" ]; then
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then managed=Y; fi
+    log "window manager on $DISPLAY: $([ "$managed" = Y ] && echo yes || echo none, Wine draws the frames)"
+  fi
   setarch -R "$WINE_DIR/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true
 }
 
@@ -189,10 +246,10 @@ start_desktop_keeper() {
   return 1
 }
 
-# The keeper of the builds here, when one is built: for running tests by hand.
+# The keeper of the builds in the build folder, when one is built: for running tests by hand.
 start_built_desktop_keeper() {
   local exe
-  for exe in "$BUILD"/windows{,-x86}/testing/desktop_keeper.exe "$ROOT"/build/windows{,-x86}/testing/desktop_keeper.exe; do
+  for exe in "$BUILD"/windows{,-x86}/testing/desktop_keeper.exe; do
     [ -f "$exe" ] && {
       start_desktop_keeper "$exe"
       return
@@ -201,14 +258,19 @@ start_built_desktop_keeper() {
   return 0
 }
 
+# Configures the preset and builds the targets named, or all of it when none are named; its logs
+# are $BUILD/configure-PRESET.log and $BUILD/build-PRESET.log, and their faults are shown.
 configure_and_build() {
-  local preset=$1
-  log "configuring and building ($preset)"
+  local preset=$1 targets=()
+  shift
+  [ $# -eq 0 ] || targets=(--target "$@")
+  log "configuring and building ${*:-everything} ($preset)"
+  mkdir -p "$BUILD"
   cmake -S "$ROOT" --preset "$preset" -B "$BUILD/$preset" >"$BUILD/configure-$preset.log" 2>&1 || {
     cat "$BUILD/configure-$preset.log"
     return 1
   }
-  cmake --build "$BUILD/$preset" -j "$JOBS" >"$BUILD/build-$preset.log" 2>&1 || {
+  cmake --build "$BUILD/$preset" -j "$JOBS" ${targets[@]+"${targets[@]}"} >"$BUILD/build-$preset.log" 2>&1 || {
     grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
     return 1
   }
@@ -219,12 +281,3 @@ display_reachable() {
   [ -n "${DISPLAY:-}" ] && command -v xwd >/dev/null &&
     timeout 10 xwd -root -silent -display "$DISPLAY" >/dev/null 2>&1
 }
-
-mkdir -p "$BUILD"
-exec {BUILD_LOCK}>"$BUILD/.run-lock"
-if ! flock -n "$BUILD_LOCK"; then
-  echo "Another run is using $BUILD; wait for it to end, or give this one a folder of its own with BUILD=..." >&2
-  exit 1
-fi
-trap stop_started EXIT
-trap 'exit 130' INT TERM
