@@ -11,6 +11,18 @@ namespace clientkit {
 
 namespace {
 
+namespace names = clienttext::names;
+using clienttext::ClassNameBegins;
+using clienttext::ContainsIgnoringCase;
+using clienttext::JudgedLength;
+using clienttext::kClassNameBuffer;
+using clienttext::kLongestTextRead;
+using clienttext::MessageAfterSender;
+using clienttext::ScreenNameFromWelcome;
+using clienttext::SenderFromCaption;
+using clienttext::UpperCase;
+using clienttext::WildcardMatch;
+
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
 constexpr std::size_t kOneMessageText = 4096;  // the buffer of a text read in one message, its NUL included

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace clientkit {
+namespace clienttext {
 namespace {
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
@@ -213,4 +213,4 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
-}  // namespace clientkit
+}  // namespace clienttext

@@ -15,7 +15,7 @@ constexpr int kRetortCount = 5;
 constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule leaves of "Untitled"
 
 // Letter case and surrounding spaces do not make a denied name new.
-std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
+std::string DeniedForm(std::string_view name) { return clienttext::Trim(clienttext::LowerCase(name)); }
 
 bool AlreadyDenied(const std::vector<std::string>& names, std::string_view sender) {
   const std::string wanted = DeniedForm(sender);
@@ -42,7 +42,7 @@ Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
   // the room up from the top, past every window above it, and a flood leaves hundreds of these.
   kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const Look killed{ImFound::Punt, held->control};
-  const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
+  const std::string sender = clienttext::SenderFromCaption(kit.WindowCaption(im));
   if (sender.empty() || sender == kUntitledSender) return killed;
   if (AlreadyDenied(denied.names, sender)) return killed;
   denied.names.push_back(sender);

@@ -153,7 +153,7 @@ TEST_F(KitTest, ATextThatChangesWhileReadKeepsTheFirstLength) {
 // from that much, so that both judge a longer text by the same first part.
 TEST_F(KitTest, AControlTextIsReadUpToTheLengthTheShieldReadsToo) {
   HWND parent = client.AddTopLevel("PracticeParent", "parent");
-  const std::string longest(clientkit::kLongestTextRead, 'x');
+  const std::string longest(clienttext::kLongestTextRead, 'x');
   HWND window = client.AddChild(parent, "PracticeChild", longest + " tail");
   EXPECT_EQ(kit.ControlText(window), longest);
 }
@@ -193,7 +193,7 @@ TEST_F(KitTest, AUnicodeControlIsAskedInItsOwnWidthForNoMoreThanTheCap) {
     ClaimingControl::claimed = claimed;
     ClaimingControl::largestAsked = 0;
     const std::string text = kit.ControlText(control);
-    EXPECT_LE(ClaimingControl::largestAsked, clientkit::kLongestTextRead + 1);
+    EXPECT_LE(ClaimingControl::largestAsked, clienttext::kLongestTextRead + 1);
     if (claimed == 15) {
       EXPECT_EQ(text, "Eve: h\xE9llo") << "converted to the ANSI code page";
     }
@@ -202,7 +202,7 @@ TEST_F(KitTest, AUnicodeControlIsAskedInItsOwnWidthForNoMoreThanTheCap) {
 }
 
 // A rich-text control keeps a NUL inside its text and counts it: the guard judges the characters
-// after it, as the shield does (clientkit::JudgedLength), in either width.
+// after it, as the shield does (clienttext::JudgedLength), in either width.
 template <typename Char>
 struct NulControl {
   static constexpr Char kText[] = {'E', 'v', 'e', ':', ' ', 'h', 'i', '\0', ' ', 't', 'h', 'e', 'r', 'e', '\0'};
@@ -239,7 +239,7 @@ TEST_F(KitTest, ANulInsideAControlTextIsJudgedWithWhatFollowsIt) {
   const auto held = kit.HeldImOf(parent);
   ASSERT_TRUE(held.has_value());
   EXPECT_EQ(held->message, "hi\0 there"s);
-  EXPECT_TRUE(clientkit::ClassifyPunt(held->message).has_value()) << "its blank is after the NUL";
+  EXPECT_TRUE(clienttext::ClassifyPunt(held->message).has_value()) << "its blank is after the NUL";
   const HWND wide =
       CreateWindowExW(0, L"RICHCNTL Nul Unicode", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(wide, nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace clientkit {
+namespace clienttext {
 
 // Whole-text pattern test: "*" any run, "?" one character, "#" one digit, "[list]" and
 // "[!list]" one character in or not in the list (single characters and low-high ranges).
@@ -47,4 +47,4 @@ bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix);
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 
-}  // namespace clientkit
+}  // namespace clienttext

@@ -17,8 +17,8 @@
 
 namespace protection {
 
-using clientkit::ClassifyPunt;
-using clientkit::PuntKind;
+using clienttext::ClassifyPunt;
+using clienttext::PuntKind;
 
 // The names denied during this run, in order: List1 shows them, List2 serves the duplicate test.
 struct DeniedList {
