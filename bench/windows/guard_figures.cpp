@@ -35,8 +35,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::EventLine;
-using e2e::ScriptedClient;
+using testkit::EventLine;
+using testkit::ScriptedClient;
 
 constexpr int kDefaultPuntCount = 50;
 constexpr bench::Backdrop kBackdrops[] = {

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::ScriptedClient;
+using testkit::ScriptedClient;
 
 constexpr int kRoomCounts[] = {20, 100};
 constexpr auto kSettle = 500ms;  // lets the events of the windows just opened run out first

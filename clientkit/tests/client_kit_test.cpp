@@ -255,19 +255,19 @@ TEST_F(KitTest, ActionsSendTheMessagesOfKeyboardAndMouse) {
   struct Case {
     const char* name;
     std::function<void(HWND)> act;
-    sequences::Sequence expected;
+    testkit::Sequence expected;
   };
   const std::vector<Case> cases = {
-      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, sequences::TextSet("hi \x8B")},
-      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, sequences::CharCode(13)},
-      {"PressWithSpaceKey", [&](HWND w) { kit.PressWithSpaceKey(w); }, sequences::kSpaceKeyPress},
-      {"PressWithMouse", [&](HWND w) { kit.PressWithMouse(w); }, sequences::kMouseClick},
-      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, sequences::kCloseRequest},
+      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, testkit::TextSet("hi \x8B")},
+      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, testkit::CharCode(13)},
+      {"PressWithSpaceKey", [&](HWND w) { kit.PressWithSpaceKey(w); }, testkit::kSpaceKeyPress},
+      {"PressWithMouse", [&](HWND w) { kit.PressWithMouse(w); }, testkit::kMouseClick},
+      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, testkit::kCloseRequest},
   };
   for (const Case& c : cases) {
     HWND window = client.AddChild(parent, "PracticeChild", "target");
     c.act(window);
-    EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(window), c.expected)) << c.name;
+    EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(window), c.expected)) << c.name;
   }
 }
 
@@ -606,8 +606,8 @@ TEST_F(KitTest, ASendWindowWithTooFewIconsIsClosedUnsent) {
   MenuCommandSwallower swallower(win32);
   ClientKit byHand(swallower);
   byHand.SendInstantMessage("Bob", "hi");
-  for (HWND icon : icons) EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(icon), {}));
-  EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(window), sequences::kCloseRequest));
+  for (HWND icon : icons) EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(icon), {}));
+  EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(window), testkit::kCloseRequest));
 }
 
 TEST_F(KitTest, WaitsEndByTheirTimeOutOrCancelAndDoNothingMore) {

@@ -17,9 +17,9 @@
 namespace protection {
 namespace {
 
-using expected::kGuardBanner;
 using practice::ClientEvent;
 using practice::ImCaptionForm;
+using testkit::kGuardBanner;
 
 // The fixture with a chat room, an ignore list of its own, and the IMs the test opened.
 class EveryIm : public testing::Test, public ProtectionFixture {

@@ -11,7 +11,7 @@ RandomDraw Choosing(int n, int k) {
   return [=] { return (n - 0.5) / k; };
 }
 
-std::string RetortTo(const std::string& sender) { return expected::kPrefix + sender + ", Error Punt?  Whats that."; }
+std::string RetortTo(const std::string& sender) { return testkit::kPrefix + sender + ", Error Punt?  Whats that."; }
 
 void SteppingWindowSystem::ActAfter(std::size_t call, std::function<void()> action) {
   calls_ = 0;

@@ -34,7 +34,7 @@ RandomDraw Choosing(int n, int k);
 
 // The retort a draw of Choosing(1, 5) picks for an error punt from that sender.
 std::string RetortTo(const std::string& sender);
-using expected::ImCaption;
+using testkit::ImCaption;
 
 // Lets a test step into a tick: handlers run inside the pumps of chat posts, one a pump, as
 // timers that come due there would; and an action runs once, right after the window-system call

@@ -15,8 +15,8 @@ namespace protection {
 namespace {
 
 using clientkit::ClientKit;
-using expected::kGuardBanner;
-using expected::kPrefix;
+using testkit::kGuardBanner;
+using testkit::kPrefix;
 
 using PuntGuardTest = ProtectionTest;
 

@@ -18,8 +18,8 @@
 namespace protection {
 namespace {
 
-using expected::kGuardBanner;
 using practice::ImCaptionForm;
+using testkit::kGuardBanner;
 
 const Lines kHandled = {practice::kTextDestroyed, practice::kMinimised};
 

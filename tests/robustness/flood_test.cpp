@@ -20,7 +20,7 @@
 namespace robustness {
 namespace {
 
-using e2e::EventLine;
+using testkit::EventLine;
 
 constexpr int kSenders = 50;
 constexpr int kImsPerSender = 10;
@@ -221,7 +221,7 @@ TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnc
 // the watch race, and whichever comes first takes it.
 TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarded) {
   ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
-  const HWND ignore = e2e::WaitForTopLevel(program->processId(), "", e2e::CobaltDoru::kIgnoreCaption);
+  const HWND ignore = testkit::WaitForTopLevel(program->processId(), "", testkit::CobaltDoru::kIgnoreCaption);
   ASSERT_NE(ignore, nullptr);
   std::set<std::string> ignored;
   for (int sender = 0; sender < kIgnoredSenders; ++sender) {
@@ -229,7 +229,7 @@ TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarde
     ignored.insert(clienttext::LowerCase(Name(sender)));
   }
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->IgnoreNames().size() == ignored.size(); }));
-  e2e::Click(program->Control(ignore, "Start"));
+  testkit::Click(program->Control(ignore, "Start"));
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Activate());
 

@@ -73,7 +73,7 @@ class WiringGuard : public testing::Test {
     return guardTicks;
   }
 
-  e2e::ScriptedClient client;
+  testkit::ScriptedClient client;
   clientkit::Win32WindowSystem win32;
   clientkit::CountingWindowSystem counting{win32};
   clientkit::ClientKit kit{counting};
