@@ -276,22 +276,10 @@ std::vector<WindowHandle> ClientKit::ImWindowsWithChildren() {
   return ims;
 }
 
-std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
-  const std::optional<HeldIm> held = HeldImOf(window);
-  if (!held) return {};
-  return held->message;
-}
-
-std::optional<HeldIm> ClientKit::HeldImOf(WindowHandle window) {
-  const std::optional<CaptionedIm> im = CaptionedImOf(window);
-  if (!im) return {};
-  return HeldImOf(*im);
-}
-
-std::optional<HeldIm> ClientKit::HeldImOf(const CaptionedIm& im) {
+std::optional<ImMessage> ClientKit::ImMessageOf(const CaptionedIm& im) {
   const WindowHandle text = ChildWithClass(im.window, names::kImTextClass);
   if (text == nullptr) return {};
-  return HeldIm{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
+  return ImMessage{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
 }
 
 std::optional<CaptionedIm> ClientKit::CaptionedImOf(WindowHandle window) {

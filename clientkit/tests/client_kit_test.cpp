@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,19 @@ class KitTest : public testing::Test {
   PracticeClient client;
   ClientKit kit{win32};
 };
+
+// The message of a window as the guard reads it: its caption first, then its text control.
+std::optional<clientkit::ImMessage> ImMessageOf(ClientKit& kit, HWND window) {
+  const std::optional<clientkit::CaptionedIm> im = kit.CaptionedImOf(window);
+  if (!im) return {};
+  return kit.ImMessageOf(*im);
+}
+
+std::optional<std::string> MessageOf(ClientKit& kit, HWND window) {
+  const std::optional<clientkit::ImMessage> read = ImMessageOf(kit, window);
+  if (!read) return {};
+  return read->message;
+}
 
 // --- Lookups ---
 
@@ -236,10 +250,10 @@ TEST_F(KitTest, ANulInsideAControlTextIsJudgedWithWhatFollowsIt) {
   HWND parent = client.AddTopLevel("PracticeParent", ">Instant Message From: Eve");
   const HWND ansi = CreateWindowExA(0, "RICHCNTL Nul", "", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(ansi, nullptr);
-  const auto held = kit.HeldImOf(parent);
-  ASSERT_TRUE(held.has_value());
-  EXPECT_EQ(held->message, "hi\0 there"s);
-  EXPECT_TRUE(clienttext::ClassifyPunt(held->message).has_value()) << "its blank is after the NUL";
+  const auto read = ImMessageOf(kit, parent);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->message, "hi\0 there"s);
+  EXPECT_TRUE(clienttext::ClassifyPunt(read->message).has_value()) << "its blank is after the NUL";
   const HWND wide =
       CreateWindowExW(0, L"RICHCNTL Nul Unicode", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(wide, nullptr);
@@ -492,11 +506,11 @@ TEST_F(KitTest, ListsEveryImTheFirstFormFromTheTopThenTheSecond) {
 
 // The window a handle names is looked at again: it may have lost its text, or be another window now.
 TEST_F(KitTest, AHeldImMessageComesOnlyFromAnImOfEitherFormWithItsText) {
-  EXPECT_EQ(kit.HeldImMessage(client.DeliverIm("Bobby", "hi there", ImCaptionForm::Spaced)), "hi there");
-  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">instant message from: Al", "Al: yo")), "yo");
-  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">Instant Message From: Al", "", false)), std::nullopt);
-  EXPECT_EQ(kit.HeldImMessage(client.OpenSendImWindow()), std::nullopt) << "it holds the member's own text";
-  EXPECT_EQ(kit.HeldImMessage(nullptr), std::nullopt);
+  EXPECT_EQ(MessageOf(kit, client.DeliverIm("Bobby", "hi there", ImCaptionForm::Spaced)), "hi there");
+  EXPECT_EQ(MessageOf(kit, client.DeliverImRaw(">instant message from: Al", "Al: yo")), "yo");
+  EXPECT_EQ(MessageOf(kit, client.DeliverImRaw(">Instant Message From: Al", "", false)), std::nullopt);
+  EXPECT_EQ(MessageOf(kit, client.OpenSendImWindow()), std::nullopt) << "it holds the member's own text";
+  EXPECT_EQ(MessageOf(kit, nullptr), std::nullopt);
 }
 
 // One message reads a short text; one that may not have fitted its buffer is read whole all the same.
@@ -507,19 +521,19 @@ TEST_F(KitTest, AHeldImMessageIsReadWholeWhateverItsLength) {
                                    std::size_t{4091}, std::size_t{100000}}) {
     const std::string message(length, 'm');
     HWND im = client.DeliverIm("Al", message);  // the control holds "Al: " and the message
-    EXPECT_EQ(counted.HeldImMessage(im), message) << length << " characters";
+    EXPECT_EQ(MessageOf(counted, im), message) << length << " characters";
     client.Destroy(im);
   }
   // A caption longer than one call's buffer is read whole, or the sender's length would cut the text wrongly.
   for (const std::size_t length : {std::size_t{231}, std::size_t{232}, std::size_t{233}, std::size_t{5000}}) {
     const std::string sender(length, 's');
     HWND im = client.DeliverIm(sender, "hi there");
-    EXPECT_EQ(counted.HeldImMessage(im), "hi there") << length << " characters of sender";
+    EXPECT_EQ(MessageOf(counted, im), "hi there") << length << " characters of sender";
     client.Destroy(im);
   }
   HWND im = client.DeliverIm("Al", "short");
   counting.Reset();
-  counted.HeldImMessage(im);
+  MessageOf(counted, im);
   // The caption, the first child and its class, and the text.
   EXPECT_EQ(counting.calls(), 4u);
 }
