@@ -81,9 +81,4 @@ void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAge
   for (int i = 0; i < ignoredNames.Count(); ++i) ignoredNames.Select(i);
 }
 
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
-  TickAgenda none(TickAgenda::First::Claimed);
-  IgnoreTick(kit, ignoredNames, none);
-}
-
 }  // namespace protection

@@ -90,9 +90,4 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
   if (!lines.empty()) kit.PostChatLines(std::move(lines));
 }
 
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
-  TickAgenda none(TickAgenda::First::Held);
-  GuardTick(kit, denied, draw, none);
-}
-
 }  // namespace protection

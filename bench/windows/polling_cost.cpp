@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "guard_host.h"
+#include "testing/counting_window_system.h"
 #include "testing/harness.h"
 
 namespace {
@@ -88,7 +88,7 @@ class Watches {
   }
 
  private:
-  clientkit::CountingWindowSystem counting_;
+  testkit::CountingWindowSystem counting_;
   clientkit::ClientKit guardKit_;
   clientkit::ClientKit ignoreKit_;
   TickCalls calls_;

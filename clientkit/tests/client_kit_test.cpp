@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "clientkit/client_kit.h"
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "clienttext/punt_patterns.h"
 #include "practice_client/practice_client.h"
 #include "testing/box_answerer.h"
+#include "testing/counting_window_system.h"
 #include "testing/message_sequences.h"
 
 using namespace std::string_literals;
@@ -477,7 +477,7 @@ TEST_F(KitTest, AnImWithoutTextControlReadsEmptyAndIsNotChanged) {
 
 TEST_F(KitTest, FindingAnImCostsTwoCaptionScansWhenNoneIsOpen) {
   for (int i = 0; i < 5; ++i) client.AddMdiChild("PracticeChild", "window " + std::to_string(i));
-  clientkit::CountingWindowSystem counting(win32);
+  testkit::CountingWindowSystem counting(win32);
   ClientKit counted(counting);
   counted.ClientMdiArea();
   const std::size_t areaLookup = counting.calls();
@@ -515,7 +515,7 @@ TEST_F(KitTest, AHeldImMessageComesOnlyFromAnImOfEitherFormWithItsText) {
 
 // One message reads a short text; one that may not have fitted its buffer is read whole all the same.
 TEST_F(KitTest, AHeldImMessageIsReadWholeWhateverItsLength) {
-  clientkit::CountingWindowSystem counting(win32);
+  testkit::CountingWindowSystem counting(win32);
   ClientKit counted(counting);
   for (const std::size_t length : {std::size_t{0}, std::size_t{10}, std::size_t{4089}, std::size_t{4090},
                                    std::size_t{4091}, std::size_t{100000}}) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "clientkit/counting_window_system.h"
 #include "practice_client/practice_client.h"
 #include "protection/ignore_list.h"
 #include "protection_fixture.h"
+#include "testing/counting_window_system.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -213,7 +213,7 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
     opened.push_back(client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false));
   }
   for (int i = 0; i < 20; ++i) Deliver("Friend" + std::to_string(i), "hello");
-  clientkit::CountingWindowSystem counting{windows};
+  testkit::CountingWindowSystem counting{windows};
   KillCounter counter{counting};
   clientkit::ClientKit countedKit{counter};
   for (const ImCaptionForm form : {ImCaptionForm::Arrow, ImCaptionForm::Spaced}) {

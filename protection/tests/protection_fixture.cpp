@@ -13,6 +13,16 @@ RandomDraw Choosing(int n, int k) {
 
 std::string RetortTo(const std::string& sender) { return testkit::kPrefix + sender + ", Error Punt?  Whats that."; }
 
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
+  TickAgenda none(TickAgenda::First::Held);
+  GuardTick(kit, denied, draw, none);
+}
+
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
+  TickAgenda none(TickAgenda::First::Claimed);
+  IgnoreTick(kit, ignoredNames, none);
+}
+
 void SteppingWindowSystem::ActAfter(std::size_t call, std::function<void()> action) {
   calls_ = 0;
   actAfter_ = call;

@@ -80,9 +80,8 @@ TEST(WindowTable, AWindowBeyondItsProbesHasNoRecordAndAFreedPlaceIsWalkedPast) {
   table.Free(*records[1]);
   EXPECT_EQ(table.Find(windows[3]), records[3]) << "found past the freed place";
   EXPECT_EQ(table.Claim(windows[4]), records[1]) << "which a new window takes";
-  int visited = 0;
-  table.ForEach([&](Handle, const Record&) { ++visited; });
-  EXPECT_EQ(visited, 4);
+  EXPECT_EQ(table.Find(windows[1]), nullptr);
+  for (const Handle window : {windows[0], windows[2], windows[3], windows[4]}) EXPECT_NE(table.Find(window), nullptr);
 }
 
 // --- The classifier ---

@@ -73,9 +73,9 @@ class ClientKit {
 
   // Instant-message windows.
   WindowHandle FindOpenIm();
-  // The sender and the message of the IM in front, as the member reads them. The handlers read
-  // every IM through CaptionedImOf and the guard's own reads; these serve a caller that wants the
-  // front IM alone, and the kit's tests of the caption and message rules on real windows.
+  // The sender and the message of the IM in front, as the member reads them. The program does not
+  // call these: its handlers read every IM through CaptionedImOf and ImMessageOf. Kept as the kit's
+  // reads of the front IM alone, which its tests hold to the caption and message rules.
   std::string ImSenderName();
   std::string ImMessageText();
   void KillImText(WindowHandle im);
