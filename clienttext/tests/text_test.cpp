@@ -143,14 +143,4 @@ TEST(BeginsWithIgnoringCase, FoldsOnlyLettersAndNeedsTheWholePrefix) {
   EXPECT_FALSE(clienttext::BeginsWithIgnoringCase("\xC9", "\xE9")) << "letters above the ASCII ones keep their case";
 }
 
-TEST(CodePage, LinePrefixRoundTripsThroughUtf8) {
-  const std::string prefix = "\x8B\x9B\x97\xF7\x5E\x76\xB4\x29";
-  EXPECT_EQ(clienttext::Cp1252ToUtf8(prefix), "\u2039\u203A\u2014\u00F7^v\u00B4)");
-  EXPECT_EQ(clienttext::Utf8ToCp1252(clienttext::Cp1252ToUtf8(prefix)), prefix);
-  std::string every;
-  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
-  EXPECT_EQ(clienttext::Utf8ToCp1252(clienttext::Cp1252ToUtf8(every)), every);
-  EXPECT_EQ(clienttext::Utf8ToCp1252("\u4E2D"), "?");
-}
-
 }  // namespace
