@@ -17,7 +17,7 @@ std::string Message(std::size_t size) {
 
 void GuardPattern(benchmark::State& state, const char* pattern) {
   const std::string text = Message(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(clientkit::WildcardMatch(text, pattern));
+  for (auto _ : state) benchmark::DoNotOptimize(clienttext::WildcardMatch(text, pattern));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
   state.counters["ns/byte"] = benchmark::Counter(
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -39,7 +39,7 @@ void ManyStarsNearMiss(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) pattern += "*a";
   pattern += "b";
   const std::string text(1 << 20, 'a');
-  for (auto _ : state) benchmark::DoNotOptimize(clientkit::WildcardMatch(text, pattern));
+  for (auto _ : state) benchmark::DoNotOptimize(clienttext::WildcardMatch(text, pattern));
 }
 BENCHMARK(ManyStarsNearMiss)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,18 @@ namespace clientkit {
 
 namespace {
 
+namespace names = clienttext::names;
+using clienttext::ClassNameBegins;
+using clienttext::ContainsIgnoringCase;
+using clienttext::JudgedLength;
+using clienttext::kClassNameBuffer;
+using clienttext::kLongestTextRead;
+using clienttext::MessageAfterSender;
+using clienttext::ScreenNameFromWelcome;
+using clienttext::SenderFromCaption;
+using clienttext::UpperCase;
+using clienttext::WildcardMatch;
+
 constexpr int kWelcomeBuffer = 200;
 constexpr int kMenuTextBuffer = 100;
 constexpr std::size_t kOneMessageText = 4096;  // the buffer of a text read in one message, its NUL included
@@ -264,22 +276,10 @@ std::vector<WindowHandle> ClientKit::ImWindowsWithChildren() {
   return ims;
 }
 
-std::optional<std::string> ClientKit::HeldImMessage(WindowHandle window) {
-  const std::optional<HeldIm> held = HeldImOf(window);
-  if (!held) return {};
-  return held->message;
-}
-
-std::optional<HeldIm> ClientKit::HeldImOf(WindowHandle window) {
-  const std::optional<CaptionedIm> im = CaptionedImOf(window);
-  if (!im) return {};
-  return HeldImOf(*im);
-}
-
-std::optional<HeldIm> ClientKit::HeldImOf(const CaptionedIm& im) {
+std::optional<ImMessage> ClientKit::ImMessageOf(const CaptionedIm& im) {
   const WindowHandle text = ChildWithClass(im.window, names::kImTextClass);
   if (text == nullptr) return {};
-  return HeldIm{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
+  return ImMessage{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
 }
 
 std::optional<CaptionedIm> ClientKit::CaptionedImOf(WindowHandle window) {

@@ -5,7 +5,7 @@
 #include "clienttext/client_names.h"
 #include "clienttext/text.h"
 
-namespace clientkit {
+namespace clienttext {
 
 bool ClassNameBegins(std::string_view className, std::string_view name) {
   return BeginsWithIgnoringCase(className, name);
@@ -20,4 +20,4 @@ std::size_t JudgedLength(long long answered, std::size_t room) {
   return std::min(static_cast<std::size_t>(answered), room - 1);
 }
 
-}  // namespace clientkit
+}  // namespace clienttext

@@ -6,7 +6,7 @@
 #include "clienttext/site_signature.h"
 #include "clienttext/text.h"
 
-namespace clientkit {
+namespace clienttext {
 namespace {
 
 // "*", the signature, "*": built when the program is, so that classifying allocates nothing.
@@ -40,4 +40,4 @@ std::optional<PuntKind> ClassifyPunt(std::string_view message) {
   return std::nullopt;
 }
 
-}  // namespace clientkit
+}  // namespace clienttext

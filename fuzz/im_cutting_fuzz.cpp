@@ -32,7 +32,7 @@ void CheckMessage(std::string_view text, std::size_t senderLength, const std::st
 }
 
 void CheckScreenName(std::string_view caption) {
-  const std::string name = clientkit::ScreenNameFromWelcome(caption);
+  const std::string name = clienttext::ScreenNameFromWelcome(caption);
   const std::size_t bang = caption.find('!');
   const bool named = bang != std::string_view::npos && bang >= 9;
   Check(name == (named ? caption.substr(9, bang - 9) : std::string_view{}));
@@ -41,11 +41,11 @@ void CheckScreenName(std::string_view caption) {
 // The denied list compares names lower-cased and trimmed; the ignore list lower-cased only.
 // Either form must be stable, so that a name compared twice compares the same.
 void CheckFolding(const std::string& sender) {
-  const std::string lower = clientkit::LowerCase(sender);
+  const std::string lower = clienttext::LowerCase(sender);
   Check(lower.size() == sender.size());
-  Check(clientkit::LowerCase(clientkit::UpperCase(sender)) == lower);
-  const std::string denied = clientkit::Trim(lower);
-  Check(clientkit::Trim(denied) == denied);
+  Check(clienttext::LowerCase(clienttext::UpperCase(sender)) == lower);
+  const std::string denied = clienttext::Trim(lower);
+  Check(clienttext::Trim(denied) == denied);
   Check(denied.empty() || (denied.front() != ' ' && denied.back() != ' '));
   Check(lower.find(denied) != std::string::npos);
 }
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view caption = input.substr(0, split);
   std::string_view text = split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
 
-  const std::string sender = clientkit::SenderFromCaption(caption);
+  const std::string sender = clienttext::SenderFromCaption(caption);
   CheckSender(caption, sender);
-  CheckMessage(text, sender.size(), clientkit::MessageAfterSender(text, sender.size()));
+  CheckMessage(text, sender.size(), clienttext::MessageAfterSender(text, sender.size()));
   CheckScreenName(caption);
   CheckFolding(sender);
   return 0;

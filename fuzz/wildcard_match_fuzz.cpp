@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t split = input.find('\0');
   if (split == std::string_view::npos) {
-    if (input.find_first_of("*?#[") == std::string_view::npos) Check(clientkit::WildcardMatch(input, input));
+    if (input.find_first_of("*?#[") == std::string_view::npos) Check(clienttext::WildcardMatch(input, input));
     return 0;
   }
   std::string_view pattern = input.substr(0, split);
   std::string_view text = input.substr(split + 1);
-  bool fast = clientkit::WildcardMatch(text, pattern);
+  bool fast = clienttext::WildcardMatch(text, pattern);
   if (pattern.size() <= 12 && text.size() <= 16) Check(fast == Reference(text, pattern));
   // The lookups append a star to a caption pattern: what passes the pattern passes that too.
-  if (fast) Check(clientkit::WildcardMatch(text, std::string(pattern) + "*"));
+  if (fast) Check(clienttext::WildcardMatch(text, std::string(pattern) + "*"));
   return 0;
 }

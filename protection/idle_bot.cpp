@@ -3,7 +3,7 @@
 namespace protection {
 
 void IdleTick(clientkit::ClientKit& kit) {
-  namespace names = clientkit::names;
+  namespace names = clienttext::names;
   const clientkit::WindowHandle prompt = kit.windows().FindWindowA(names::kPaletteClass, names::kIdlePromptTitle);
   kit.PressWithSpaceKey(kit.ChildWithCaption(prompt, names::kOkCaption));
   kit.DismissClientModal();

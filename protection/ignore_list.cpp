@@ -44,7 +44,7 @@ void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAge
   if (ignoredNames.Count() == 0) return;
   // Letter case does not tell names apart here, but spaces do: the list is not trimmed.
   std::vector<std::string> names;
-  for (int i = 0; i < ignoredNames.Count(); ++i) names.push_back(clientkit::LowerCase(ignoredNames.Item(i)));
+  for (int i = 0; i < ignoredNames.Count(); ++i) names.push_back(clienttext::LowerCase(ignoredNames.Item(i)));
   // A sweep lists the IMs with their captions: those are not read again.
   std::vector<clientkit::CaptionedIm> swept;
   const auto everyIm = [&] {
@@ -65,13 +65,13 @@ void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAge
     }
     if (!im) return {};
     anyIm = true;
-    const std::string sender = clientkit::LowerCase(clientkit::SenderFromCaption(im->caption));
+    const std::string sender = clienttext::LowerCase(clienttext::SenderFromCaption(im->caption));
     const auto listed = static_cast<std::size_t>(std::ranges::count(names, sender));
     // A name listed twice sends two close requests.
     for (std::size_t i = 0; i < listed; ++i) kit.SendCloseMessage(window);
     if (listed > 0) return {};
     if (!agenda.ShieldSpoke()) return {ImFound::Text};
-    const clientkit::WindowHandle control = kit.ChildWithClass(window, clientkit::names::kImTextClass);
+    const clientkit::WindowHandle control = kit.ChildWithClass(window, clienttext::names::kImTextClass);
     return {control == nullptr ? ImFound::NoText : ImFound::Text, control};
   };
   agenda.Visit(kit, everyIm, visit);
@@ -79,11 +79,6 @@ void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAge
   // afterwards; once for each IM, it would redraw the list hundreds of times in a flood.
   if (!anyIm) return;
   for (int i = 0; i < ignoredNames.Count(); ++i) ignoredNames.Select(i);
-}
-
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
-  TickAgenda none(TickAgenda::First::Claimed);
-  IgnoreTick(kit, ignoredNames, none);
 }
 
 }  // namespace protection

@@ -15,7 +15,7 @@ constexpr int kRetortCount = 5;
 constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule leaves of "Untitled"
 
 // Letter case and surrounding spaces do not make a denied name new.
-std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
+std::string DeniedForm(std::string_view name) { return clienttext::Trim(clienttext::LowerCase(name)); }
 
 bool AlreadyDenied(const std::vector<std::string>& names, std::string_view sender) {
   const std::string wanted = DeniedForm(sender);
@@ -31,18 +31,18 @@ Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
              std::vector<std::string>& lines) {
   const std::optional<clientkit::CaptionedIm> captioned = kit.CaptionedImOf(im);
   if (!captioned) return {};
-  const std::optional<clientkit::HeldIm> held = kit.HeldImOf(*captioned);
-  if (!held) return {ImFound::NoText};
-  const std::optional<PuntKind> kind = ClassifyPunt(held->message);
-  if (!kind) return {ImFound::Text, held->control};
+  const std::optional<clientkit::ImMessage> read = kit.ImMessageOf(*captioned);
+  if (!read) return {ImFound::NoText};
+  const std::optional<PuntKind> kind = ClassifyPunt(read->message);
+  if (!kind) return {ImFound::Text, read->control};
   // The punt is made harmless before anything else is looked at.
-  kit.SendCloseMessage(held->control);
+  kit.SendCloseMessage(read->control);
   kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
   // Handled, it goes below the other windows, the chat room among them: every chat post looks
   // the room up from the top, past every window above it, and a flood leaves hundreds of these.
   kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  const Look killed{ImFound::Punt, held->control};
-  const std::string sender = clientkit::SenderFromCaption(kit.WindowCaption(im));
+  const Look killed{ImFound::Punt, read->control};
+  const std::string sender = clienttext::SenderFromCaption(kit.WindowCaption(im));
   if (sender.empty() || sender == kUntitledSender) return killed;
   if (AlreadyDenied(denied.names, sender)) return killed;
   denied.names.push_back(sender);
@@ -88,11 +88,6 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
     throw;
   }
   if (!lines.empty()) kit.PostChatLines(std::move(lines));
-}
-
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
-  TickAgenda none(TickAgenda::First::Held);
-  GuardTick(kit, denied, draw, none);
 }
 
 }  // namespace protection

@@ -6,9 +6,9 @@
 namespace shield::internal {
 namespace {
 
-using clientkit::names::kFrameClass;
-using clientkit::names::kImTextClass;
-using clientkit::names::kMdiClass;
+using clienttext::names::kFrameClass;
+using clienttext::names::kImTextClass;
+using clienttext::names::kMdiClass;
 
 // Each step looks at no more than this many windows of the MDI area and watches no more than this
 // many IMs (some hundred microseconds each under Wine), so that no call keeps the client long; the

@@ -35,7 +35,7 @@ HWND FirstChildOfClass(HWND parent, std::string_view name) noexcept {
 
 HWND ImWithCaption(HWND control, HeapText& caption) noexcept {
   const HWND im = ImOfTextControl(control);
-  return im != nullptr && ReadCaption(im, caption) && clientkit::IsImCaption(caption.view()) ? im : nullptr;
+  return im != nullptr && ReadCaption(im, caption) && clienttext::IsImCaption(caption.view()) ? im : nullptr;
 }
 
 }  // namespace shield::internal

@@ -18,20 +18,20 @@ bool ReadInWidth(HWND control, HeapText& text) noexcept {
   const auto send = wide ? SendMessageW : SendMessageA;
   const LRESULT reported = send(control, WM_GETTEXTLENGTH, 0, 0);
   const std::size_t length =
-      reported <= 0 ? 0 : std::min(static_cast<std::size_t>(reported), clientkit::kLongestTextRead);
+      reported <= 0 ? 0 : std::min(static_cast<std::size_t>(reported), clienttext::kLongestTextRead);
   if (!text.Reserve((length + 1) * sizeof(Char))) return false;
   const LRESULT answered = send(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
-  text.SetLength(clientkit::JudgedLength(answered, length + 1));
+  text.SetLength(clienttext::JudgedLength(answered, length + 1));
   return true;
 }
 
 // A text of at most the cap's length in characters, in ANSI, cut to the cap.
 bool ToAnsi(const wchar_t* wide, std::size_t length, HeapText& text) noexcept {
-  const int wideLength = static_cast<int>(std::min(length, clientkit::kLongestTextRead));
+  const int wideLength = static_cast<int>(std::min(length, clienttext::kLongestTextRead));
   const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, nullptr, 0, nullptr, nullptr);
   if (ansiLength < 0 || !text.Reserve(static_cast<std::size_t>(ansiLength) + 1)) return false;
   const int copied = WideCharToMultiByte(CP_ACP, 0, wide, wideLength, text.data(), ansiLength, nullptr, nullptr);
-  text.SetLength(copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), clientkit::kLongestTextRead));
+  text.SetLength(copied <= 0 ? 0 : std::min(static_cast<std::size_t>(copied), clienttext::kLongestTextRead));
   return true;
 }
 

@@ -104,7 +104,7 @@ class HeapText {
 };
 
 // The control's text as the guard reads it: through every subclass it has, in ANSI, no more than the
-// guard reads, and the characters the guard judges (clientkit::JudgedLength).
+// guard reads, and the characters the guard judges (clienttext::JudgedLength).
 bool ReadControlText(HWND control, HeapText& text) noexcept;
 // The caption as the guard reads it, without a message to the window; false for one too long.
 bool ReadCaption(HWND window, HeapText& caption) noexcept;

@@ -68,8 +68,8 @@ HWND MakeWakeWindow(const std::function<void()>& woken) {
 
 // The client's frame: the first "AOL Frame25" of that process.
 HWND FrameOf(DWORD clientProcessId) {
-  for (HWND frame = FindWindowExA(nullptr, nullptr, clientkit::names::kFrameClass, nullptr); frame != nullptr;
-       frame = FindWindowExA(nullptr, frame, clientkit::names::kFrameClass, nullptr)) {
+  for (HWND frame = FindWindowExA(nullptr, nullptr, clienttext::names::kFrameClass, nullptr); frame != nullptr;
+       frame = FindWindowExA(nullptr, frame, clienttext::names::kFrameClass, nullptr)) {
     DWORD owner = 0;
     if (GetWindowThreadProcessId(frame, &owner) != 0 && owner == clientProcessId) return frame;
   }

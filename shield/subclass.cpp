@@ -94,7 +94,7 @@ LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, cons
 // program hears of by a new claim.
 LRESULT ChangeCaption(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
-  const HWND text = FirstChildOfClass(window, clientkit::names::kImTextClass);
+  const HWND text = FirstChildOfClass(window, clienttext::names::kImTextClass);
   Shielded* record = RecordOf(text);
   if (record == nullptr || record->im || record->released || record->changing > 0) return result;
   HeapText caption;

@@ -6,7 +6,7 @@
 #include "testing/menu_walker.h"
 #include "testing/window_tools.h"
 
-namespace e2e {
+namespace testkit {
 
 namespace {
 
@@ -43,20 +43,20 @@ std::optional<std::vector<WPARAM>> ImMenuKeys(const std::vector<std::string>& ca
 
 }  // namespace
 
-CobaltDoru::CobaltDoru(const std::string& exe) : process_(testkit::CommandLineOf(exe), {}) {}
+CobaltDoru::CobaltDoru(const std::string& exe) : process_(CommandLineOf(exe), {}) {}
 
 CobaltDoru::~CobaltDoru() { process_.Terminate(); }
 
 HWND CobaltDoru::WaitForSplash() const { return WaitForTopLevel(processId(), "", kSplashCaption); }
 
-std::optional<testkit::Box> CobaltDoru::PassSplash() {
+std::optional<Box> CobaltDoru::PassSplash() {
   const HWND splash = WaitForSplash();
   HWND picture = nullptr;
   // A click that lands before the picture is there goes nowhere.
-  if (!testkit::WaitUntil([&] { return testkit::IsShown(picture = GetWindow(splash, GW_CHILD)); })) return std::nullopt;
+  if (!WaitUntil([&] { return IsShown(picture = GetWindow(splash, GW_CHILD)); })) return std::nullopt;
   Click(picture);
-  std::optional<testkit::Box> notice = testkit::AnswerNextBox({.processId = processId()});
-  testkit::WaitUntil([&] { return MainWindow() != nullptr; });
+  std::optional<Box> notice = AnswerNextBox({.processId = processId()});
+  WaitUntil([&] { return MainWindow() != nullptr; });
   return notice;
 }
 
@@ -78,7 +78,7 @@ HWND CobaltDoru::MainWindowPart(std::string_view besideCaption, std::string_view
   if (label == nullptr) return nullptr;
   for (HWND sibling = GetWindow(GetParent(label), GW_CHILD); sibling != nullptr;
        sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-    if (sibling != label && (className.empty() || testkit::IsOfClass(sibling, className))) return sibling;
+    if (sibling != label && (className.empty() || IsOfClass(sibling, className))) return sibling;
   }
   return nullptr;
 }
@@ -87,13 +87,13 @@ std::vector<std::string> CobaltDoru::DeniedNames() const {
   return ListBoxItems(MainWindowPart("People Denied Today", "ListBox"));
 }
 
-std::string CobaltDoru::DeniedCount() const { return testkit::WindowText(MainWindowPart("Denied:", "")); }
+std::string CobaltDoru::DeniedCount() const { return WindowText(MainWindowPart("Denied:", "")); }
 
 bool CobaltDoru::ChooseImMenuItem(const std::vector<std::string>& captions) {
   const std::optional<std::vector<WPARAM>> keys = ImMenuKeys(captions);
   if (!keys) return false;
   ClickButton("Other");
-  return testkit::PressKeysInMenu(processId(), *keys).has_value();
+  return PressKeysInMenu(processId(), *keys).has_value();
 }
 
 HWND CobaltDoru::IgnoreWindow() const { return FindTopLevel(processId(), "", kIgnoreCaption); }
@@ -105,11 +105,11 @@ bool CobaltDoru::AddIgnoreName(std::string_view name) {
   const std::size_t before = IgnoreNames().size();
   Type(box, name);
   PressEnter(box);
-  return testkit::WaitUntil([&] { return IgnoreNames().size() > before; });
+  return WaitUntil([&] { return IgnoreNames().size() > before; });
 }
 
 std::vector<std::string> CobaltDoru::IgnoreNames() const {
   return ListBoxItems(FirstDescendantOfClass(IgnoreWindow(), "ListBox"));
 }
 
-}  // namespace e2e
+}  // namespace testkit

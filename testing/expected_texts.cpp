@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-namespace expected {
+namespace testkit {
 
 std::vector<std::string> Retorts(PuntKind kind) {
-  const std::string shown(testkit::settings::kSiteSignatureShown);
+  const std::string shown(kSiteSignatureShown);
   if (kind == PuntKind::Signature) {
     return {", " + shown + "?  Is that ur WWW.", ", " + shown + "; Nice site!", ", " + shown + ", Thanx for the link.",
             ", Your punter is lame.", ", So thats a 2.5 punt!  Thats weak."};
@@ -26,4 +26,4 @@ std::string ImCaption(std::string_view sender, practice::ImCaptionForm form) {
          std::string(sender);
 }
 
-}  // namespace expected
+}  // namespace testkit

@@ -2,7 +2,7 @@
 
 #include "testing/window_tools.h"
 
-namespace e2e {
+namespace testkit {
 
 namespace {
 
@@ -17,18 +17,18 @@ POINT CentreOnScreen(HWND window) {
 }  // namespace
 
 HWND FindTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption) {
-  for (const HWND window : testkit::TopLevelWindows(processId)) {
+  for (const HWND window : TopLevelWindows(processId)) {
     if (!IsWindowVisible(window)) continue;
-    if (!className.empty() && !testkit::IsOfClass(window, className)) continue;
-    if (caption && testkit::WindowText(window) != *caption) continue;
+    if (!className.empty() && !IsOfClass(window, className)) continue;
+    if (caption && WindowText(window) != *caption) continue;
     return window;
   }
   return nullptr;
 }
 
 HWND WaitForTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption,
-                     testkit::Milliseconds timeout) {
-  return testkit::AwaitWindow([&] { return FindTopLevel(processId, className, caption); }, timeout);
+                     Milliseconds timeout) {
+  return AwaitWindow([&] { return FindTopLevel(processId, className, caption); }, timeout);
 }
 
 std::vector<HWND> Descendants(HWND root) {
@@ -43,14 +43,14 @@ std::vector<HWND> Descendants(HWND root) {
 
 HWND FindDescendant(HWND root, std::string_view caption) {
   for (const HWND window : Descendants(root)) {
-    if (testkit::WindowText(window) == caption) return window;
+    if (WindowText(window) == caption) return window;
   }
   return nullptr;
 }
 
 HWND FirstDescendantOfClass(HWND root, std::string_view className) {
   for (const HWND window : Descendants(root)) {
-    if (testkit::IsOfClass(window, className)) return window;
+    if (IsOfClass(window, className)) return window;
   }
   return nullptr;
 }
@@ -88,6 +88,6 @@ void Type(HWND edit, std::string_view text) {
   for (const char c : text) PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
 }
 
-void PressEnter(HWND window) { testkit::PostKey(window, VK_RETURN); }
+void PressEnter(HWND window) { PostKey(window, VK_RETURN); }
 
-}  // namespace e2e
+}  // namespace testkit

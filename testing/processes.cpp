@@ -59,13 +59,11 @@ BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM context) noexcept {
 
 }  // namespace
 
-std::string ProgramExe() { return FromEnvironmentOr("COBALT_DORU_EXE", settings::kProgramExe); }
+std::string ProgramExe() { return FromEnvironmentOr("COBALT_DORU_EXE", kProgramExe); }
 
-std::string PracticeClientExe() { return FromEnvironmentOr("PRACTICE_CLIENT_EXE", settings::kPracticeClientExe); }
+std::string PracticeClientExe() { return FromEnvironmentOr("PRACTICE_CLIENT_EXE", kPracticeClientExe); }
 
-std::string ShortWaitsProgramExe() {
-  return FromEnvironmentOr("COBALT_DORU_SHORT_WAITS_EXE", settings::kShortWaitsProgramExe);
-}
+std::string ShortWaitsProgramExe() { return FromEnvironmentOr("COBALT_DORU_SHORT_WAITS_EXE", kShortWaitsProgramExe); }
 
 std::string WindowsPath(std::string_view path) {
   if (!path.starts_with('/')) return std::string(path);

@@ -12,7 +12,7 @@
 
 using namespace std::chrono_literals;
 
-namespace programside {
+namespace testkit {
 
 int wakeUps = 0;
 
@@ -153,7 +153,7 @@ std::string ProgramSideCommand(HWND frame) {
     arguments += ' ';
     arguments += std::to_string(reinterpret_cast<UINT_PTR>(window));
   }
-  return testkit::CommandLineOf(exe, arguments);
+  return CommandLineOf(exe, arguments);
 }
 
 }  // namespace
@@ -172,4 +172,4 @@ bool Program::Do(Command command) {
 
 void Program::Kill() { process_.Terminate(); }
 
-}  // namespace programside
+}  // namespace testkit

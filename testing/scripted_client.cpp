@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace e2e {
+namespace testkit {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr DWORD kReadChunk = 4096;
 }  // namespace
 
 ScriptedClient::ScriptedClient()
-    : process_(testkit::CommandLineOf(testkit::PracticeClientExe(), "--script -"), {.input = true, .output = true}),
+    : process_(CommandLineOf(PracticeClientExe(), "--script -"), {.input = true, .output = true}),
       reader_([this] { ReadEvents(); }) {
   const std::optional<EventLine> ready = WaitForEvent([](const EventLine& e) { return e.kind == "ready"; });
   if (ready) frame_ = reinterpret_cast<HWND>(ready->window);
@@ -124,4 +124,4 @@ void ScriptedClient::ReadEvents() {
   arrived_.notify_all();
 }
 
-}  // namespace e2e
+}  // namespace testkit

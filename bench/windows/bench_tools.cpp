@@ -34,7 +34,7 @@ void RunMessageLoopFor(std::chrono::milliseconds span) {
   RunMessageLoopDuring([span] { std::this_thread::sleep_for(span); });
 }
 
-std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Backdrop& backdrop) {
+std::vector<std::uintptr_t> OpenBackdrop(testkit::ScriptedClient& client, const Backdrop& backdrop) {
   constexpr testkit::Milliseconds kPatience{300000};  // the client minimises an IM among hundreds slowly
   const std::size_t openedBefore = client.EventsOfKind("im-opened").size();
   const std::size_t killedBefore = client.EventsOfKind("text-destroyed").size();
@@ -54,12 +54,12 @@ std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Back
     client.WaitForEvents("im-opened", openedBefore + count, kPatience);
     client.WaitForEvents("text-destroyed", killedBefore + static_cast<std::size_t>(backdrop.handled), kPatience);
   });
-  const std::vector<e2e::EventLine> opened = client.EventsOfKind("im-opened");
+  const std::vector<testkit::EventLine> opened = client.EventsOfKind("im-opened");
   for (std::size_t i = openedBefore; i < opened.size(); ++i) windows.push_back(opened[i].window);
   return windows;
 }
 
-void CloseWindows(e2e::ScriptedClient& client, const std::vector<std::uintptr_t>& windows) {
+void CloseWindows(testkit::ScriptedClient& client, const std::vector<std::uintptr_t>& windows) {
   char handle[32];
   for (const std::uintptr_t window : windows) {
     std::snprintf(handle, sizeof handle, "close 0x%llx", static_cast<unsigned long long>(window));

@@ -26,17 +26,17 @@
 #include <thread>
 #include <vector>
 
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "guard_host.h"
 #include "punt_trials.h"
+#include "testing/counting_window_system.h"
 #include "testing/harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::EventLine;
-using e2e::ScriptedClient;
+using testkit::EventLine;
+using testkit::ScriptedClient;
 
 constexpr int kDefaultPuntCount = 50;
 constexpr bench::Backdrop kBackdrops[] = {
@@ -79,7 +79,7 @@ struct Quiet {
 };
 
 // Nothing arrives; the guard runs on this thread's loop, as in the program.
-Quiet MeasureQuiet(ScriptedClient& client, clientkit::CountingWindowSystem& counting) {
+Quiet MeasureQuiet(ScriptedClient& client, testkit::CountingWindowSystem& counting) {
   bench::RunMessageLoopFor(kSettle);
   Mark("@quiet-start");
   const std::uint64_t sentBefore = SentToClient(client);
@@ -108,7 +108,7 @@ void PrintBackdrop(const bench::Backdrop& backdrop, const Quiet& quiet, const be
 }
 
 // One backdrop: opened, quiet, then new punts of each form; closed again once measured.
-void MeasureBackdrop(ScriptedClient& client, clientkit::CountingWindowSystem& counting, const bench::Backdrop& backdrop,
+void MeasureBackdrop(ScriptedClient& client, testkit::CountingWindowSystem& counting, const bench::Backdrop& backdrop,
                      const std::string& stem, int punts, std::mt19937& random,
                      const std::function<void()>& alsoMeasured = {}) {
   const std::size_t linesBefore = CountOf(client, "chat-line");
@@ -122,7 +122,7 @@ void MeasureBackdrop(ScriptedClient& client, clientkit::CountingWindowSystem& co
   bench::CloseWindows(client, windows);
 }
 
-void MeasureBackdrops(ScriptedClient& client, clientkit::CountingWindowSystem& counting, int punts,
+void MeasureBackdrops(ScriptedClient& client, testkit::CountingWindowSystem& counting, int punts,
                       std::mt19937& random) {
   std::printf("%-26s %8s %10s %8s %8s %8s %8s %8s %7s %s\n", "open in the MDI area", "calls/s", "answered/s", "p50 1st",
               "p99 1st", "p50 2nd", "p99 2nd", "p99 both", "missed", "painted before the kill");
@@ -144,7 +144,7 @@ void Reactivate(bench::GuardHost& guard) {
   guard.guard.Follow();
 }
 
-void MeasureReactivated(ScriptedClient& client, clientkit::CountingWindowSystem& counting, bench::GuardHost& guard,
+void MeasureReactivated(ScriptedClient& client, testkit::CountingWindowSystem& counting, bench::GuardHost& guard,
                         int punts, std::mt19937& random) {
   const std::size_t linesBefore = CountOf(client, "chat-line");
   const std::size_t deniedBefore = guard.list2.size();
@@ -196,7 +196,7 @@ void MeasureIgnoredIms(ScriptedClient& client, int count, std::mt19937& random) 
 
 // The loaded backdrop again with the ignore watch running beside the guard, one name listed;
 // stopped again afterwards.
-void MeasureIgnoreWatchOn(ScriptedClient& client, clientkit::CountingWindowSystem& counting, bench::IgnoreHost& ignore,
+void MeasureIgnoreWatchOn(ScriptedClient& client, testkit::CountingWindowSystem& counting, bench::IgnoreHost& ignore,
                           int punts, std::mt19937& random) {
   ignore.Start();
   MeasureBackdrop(client, counting, kIgnoreBackdrop, "Ignoring", punts, random,
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   client.Do("signon Bob");
   client.Do("room open Lobby");
   clientkit::Win32WindowSystem windows;
-  clientkit::CountingWindowSystem counting(windows);
+  testkit::CountingWindowSystem counting(windows);
   clientkit::ClientKit kit(counting);
   bench::GuardHost guard(kit);
   guard.timer1.SetEnabled(true);

@@ -65,8 +65,8 @@ inline constexpr Backdrop kBackdrops[] = {
 
 // Opens the backdrop's IMs and waits until the guard, running on this thread's message loop
 // meanwhile, has handled its punts; gives the IM windows opened, to close afterwards.
-std::vector<std::uintptr_t> OpenBackdrop(e2e::ScriptedClient& client, const Backdrop& backdrop);
-void CloseWindows(e2e::ScriptedClient& client, const std::vector<std::uintptr_t>& windows);
+std::vector<std::uintptr_t> OpenBackdrop(testkit::ScriptedClient& client, const Backdrop& backdrop);
+void CloseWindows(testkit::ScriptedClient& client, const std::vector<std::uintptr_t>& windows);
 
 // This process's processor time (user and kernel) so far.
 std::chrono::microseconds ProcessCpuTime();

@@ -39,8 +39,8 @@ using bench::Run;
 using bench::Summarise;
 using bench::Summary;
 using bench::Trial;
-using e2e::EventLine;
-using e2e::ScriptedClient;
+using testkit::EventLine;
+using testkit::ScriptedClient;
 
 constexpr int kDefaultImCount = 200;
 constexpr char kHarmlessMessage[] = "hello";

@@ -34,8 +34,8 @@ namespace {
 
 using bench::Milliseconds;
 using bench::Percentile;
-using e2e::EventLine;
-using e2e::ScriptedClient;
+using testkit::EventLine;
+using testkit::ScriptedClient;
 
 constexpr int kDefaultPunts = 100;
 constexpr std::int64_t kNone = -1;  // a step not seen

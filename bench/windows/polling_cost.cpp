@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "guard_host.h"
+#include "testing/counting_window_system.h"
 #include "testing/harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::ScriptedClient;
+using testkit::ScriptedClient;
 
 constexpr int kRoomCounts[] = {20, 100};
 constexpr auto kSettle = 500ms;  // lets the events of the windows just opened run out first
@@ -88,7 +88,7 @@ class Watches {
   }
 
  private:
-  clientkit::CountingWindowSystem counting_;
+  testkit::CountingWindowSystem counting_;
   clientkit::ClientKit guardKit_;
   clientkit::ClientKit ignoreKit_;
   TickCalls calls_;

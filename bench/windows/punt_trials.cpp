@@ -14,16 +14,16 @@ namespace bench {
 
 namespace {
 
-using e2e::EventLine;
+using testkit::EventLine;
 
 // Whether the client painted the IM's text before the time given.
-bool PaintedBefore(const e2e::ScriptedClient& client, const std::string& caption, std::int64_t time) {
+bool PaintedBefore(const testkit::ScriptedClient& client, const std::string& caption, std::int64_t time) {
   return std::ranges::any_of(client.EventsOfKind("text-painted"),
                              [&](const EventLine& e) { return e.detail == caption && e.micros < time; });
 }
 
 // One punt IM from sender; none when its text was not seen killed.
-std::optional<Trial> OnePunt(e2e::ScriptedClient& client, const std::string& sender, const ImForm& form) {
+std::optional<Trial> OnePunt(testkit::ScriptedClient& client, const std::string& sender, const ImForm& form) {
   const std::string caption = form.captionStart + sender;
   client.Send(std::string(form.command) + " " + sender + " " + kPuntMessage);
   const std::optional<EventLine> opened = AwaitEvent(client, "im-opened", caption);
@@ -38,11 +38,12 @@ std::optional<Trial> OnePunt(e2e::ScriptedClient& client, const std::string& sen
 
 }  // namespace
 
-std::optional<EventLine> AwaitEvent(const e2e::ScriptedClient& client, const char* kind, const std::string& caption) {
+std::optional<EventLine> AwaitEvent(const testkit::ScriptedClient& client, const char* kind,
+                                    const std::string& caption) {
   return client.WaitForEvent([&](const EventLine& e) { return e.kind == kind && e.detail == caption; });
 }
 
-Run PuntOneByOne(e2e::ScriptedClient& client, const std::string& senderStem, const ImForm& form, int count,
+Run PuntOneByOne(testkit::ScriptedClient& client, const std::string& senderStem, const ImForm& form, int count,
                  std::mt19937& random) {
   Run run;
   std::uniform_int_distribution<long long> gapMicros(kShortestGap.count(), kLongestGap.count());

@@ -44,13 +44,13 @@ struct Run {
   int missed = 0;  // IMs whose text was never seen destroyed
 };
 
-std::optional<e2e::EventLine> AwaitEvent(const e2e::ScriptedClient& client, const char* kind,
-                                         const std::string& caption);
+std::optional<testkit::EventLine> AwaitEvent(const testkit::ScriptedClient& client, const char* kind,
+                                             const std::string& caption);
 
 // count punts, each from a new sender (the stem and its number) so that each runs the whole tick,
 // at random gaps, each closed once its text is dead; the guard runs on this thread's message loop
 // meanwhile.
-Run PuntOneByOne(e2e::ScriptedClient& client, const std::string& senderStem, const ImForm& form, int count,
+Run PuntOneByOne(testkit::ScriptedClient& client, const std::string& senderStem, const ImForm& form, int count,
                  std::mt19937& random);
 
 // How many punts the command line's first argument asks for, at least one; fallback without it.

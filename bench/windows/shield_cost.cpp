@@ -15,8 +15,8 @@
 #include "testing/program_side.h"
 
 using namespace std::chrono_literals;
-using programside::Program;
-using programside::Pump;
+using testkit::Program;
+using testkit::Pump;
 
 namespace {
 
@@ -232,7 +232,7 @@ void PrintMessages(const char* what, const MessageCost& cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (programside::IsProgramSide(argc, argv)) return programside::RunProgramSide(argv);
+  if (testkit::IsProgramSide(argc, argv)) return testkit::RunProgramSide(argv);
   Client client;
   // In the other frame: no shield, however long they stay open.
   const HWND plain = client.ImText("Bob: hello", false);
@@ -263,14 +263,14 @@ int main(int argc, char** argv) {
   const PaintAndKey shieldedPaints = PaintsAndKeys(shieldedTexts);
 
   // Deactivated: the control under the client's subclass is released at its next message.
-  program.Do(programside::kDeactivate);
+  program.Do(testkit::kDeactivate);
   Pump(100ms);
   SendMessageA(releasedUnder, WM_NULL, 0, 0);
   const MessageCost plainUnderCost = MessagesTo(plainUnder);
   const MessageCost releasedCost = MessagesTo(releasedUnder);
 
   // Killed while guarding: Wine goes on calling its hook for every window the client makes.
-  program.Do(programside::kActivate);
+  program.Do(testkit::kActivate);
   program.Kill();
   Pump(100ms);
   const double createdGone = Creations(client);

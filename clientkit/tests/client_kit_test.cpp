@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientkit/client_kit.h"
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "clienttext/punt_patterns.h"
 #include "practice_client/practice_client.h"
 #include "testing/box_answerer.h"
+#include "testing/counting_window_system.h"
 #include "testing/message_sequences.h"
 
 using namespace std::string_literals;
@@ -30,6 +31,19 @@ class KitTest : public testing::Test {
   PracticeClient client;
   ClientKit kit{win32};
 };
+
+// The message of a window as the guard reads it: its caption first, then its text control.
+std::optional<clientkit::ImMessage> ImMessageOf(ClientKit& kit, HWND window) {
+  const std::optional<clientkit::CaptionedIm> im = kit.CaptionedImOf(window);
+  if (!im) return {};
+  return kit.ImMessageOf(*im);
+}
+
+std::optional<std::string> MessageOf(ClientKit& kit, HWND window) {
+  const std::optional<clientkit::ImMessage> read = ImMessageOf(kit, window);
+  if (!read) return {};
+  return read->message;
+}
 
 // --- Lookups ---
 
@@ -153,7 +167,7 @@ TEST_F(KitTest, ATextThatChangesWhileReadKeepsTheFirstLength) {
 // from that much, so that both judge a longer text by the same first part.
 TEST_F(KitTest, AControlTextIsReadUpToTheLengthTheShieldReadsToo) {
   HWND parent = client.AddTopLevel("PracticeParent", "parent");
-  const std::string longest(clientkit::kLongestTextRead, 'x');
+  const std::string longest(clienttext::kLongestTextRead, 'x');
   HWND window = client.AddChild(parent, "PracticeChild", longest + " tail");
   EXPECT_EQ(kit.ControlText(window), longest);
 }
@@ -193,7 +207,7 @@ TEST_F(KitTest, AUnicodeControlIsAskedInItsOwnWidthForNoMoreThanTheCap) {
     ClaimingControl::claimed = claimed;
     ClaimingControl::largestAsked = 0;
     const std::string text = kit.ControlText(control);
-    EXPECT_LE(ClaimingControl::largestAsked, clientkit::kLongestTextRead + 1);
+    EXPECT_LE(ClaimingControl::largestAsked, clienttext::kLongestTextRead + 1);
     if (claimed == 15) {
       EXPECT_EQ(text, "Eve: h\xE9llo") << "converted to the ANSI code page";
     }
@@ -202,7 +216,7 @@ TEST_F(KitTest, AUnicodeControlIsAskedInItsOwnWidthForNoMoreThanTheCap) {
 }
 
 // A rich-text control keeps a NUL inside its text and counts it: the guard judges the characters
-// after it, as the shield does (clientkit::JudgedLength), in either width.
+// after it, as the shield does (clienttext::JudgedLength), in either width.
 template <typename Char>
 struct NulControl {
   static constexpr Char kText[] = {'E', 'v', 'e', ':', ' ', 'h', 'i', '\0', ' ', 't', 'h', 'e', 'r', 'e', '\0'};
@@ -236,10 +250,10 @@ TEST_F(KitTest, ANulInsideAControlTextIsJudgedWithWhatFollowsIt) {
   HWND parent = client.AddTopLevel("PracticeParent", ">Instant Message From: Eve");
   const HWND ansi = CreateWindowExA(0, "RICHCNTL Nul", "", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(ansi, nullptr);
-  const auto held = kit.HeldImOf(parent);
-  ASSERT_TRUE(held.has_value());
-  EXPECT_EQ(held->message, "hi\0 there"s);
-  EXPECT_TRUE(clientkit::ClassifyPunt(held->message).has_value()) << "its blank is after the NUL";
+  const auto read = ImMessageOf(kit, parent);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->message, "hi\0 there"s);
+  EXPECT_TRUE(clienttext::ClassifyPunt(read->message).has_value()) << "its blank is after the NUL";
   const HWND wide =
       CreateWindowExW(0, L"RICHCNTL Nul Unicode", L"", WS_CHILD, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(wide, nullptr);
@@ -255,19 +269,19 @@ TEST_F(KitTest, ActionsSendTheMessagesOfKeyboardAndMouse) {
   struct Case {
     const char* name;
     std::function<void(HWND)> act;
-    sequences::Sequence expected;
+    testkit::Sequence expected;
   };
   const std::vector<Case> cases = {
-      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, sequences::TextSet("hi \x8B")},
-      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, sequences::CharCode(13)},
-      {"PressWithSpaceKey", [&](HWND w) { kit.PressWithSpaceKey(w); }, sequences::kSpaceKeyPress},
-      {"PressWithMouse", [&](HWND w) { kit.PressWithMouse(w); }, sequences::kMouseClick},
-      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, sequences::kCloseRequest},
+      {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, testkit::TextSet("hi \x8B")},
+      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, testkit::CharCode(13)},
+      {"PressWithSpaceKey", [&](HWND w) { kit.PressWithSpaceKey(w); }, testkit::kSpaceKeyPress},
+      {"PressWithMouse", [&](HWND w) { kit.PressWithMouse(w); }, testkit::kMouseClick},
+      {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, testkit::kCloseRequest},
   };
   for (const Case& c : cases) {
     HWND window = client.AddChild(parent, "PracticeChild", "target");
     c.act(window);
-    EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(window), c.expected)) << c.name;
+    EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(window), c.expected)) << c.name;
   }
 }
 
@@ -463,7 +477,7 @@ TEST_F(KitTest, AnImWithoutTextControlReadsEmptyAndIsNotChanged) {
 
 TEST_F(KitTest, FindingAnImCostsTwoCaptionScansWhenNoneIsOpen) {
   for (int i = 0; i < 5; ++i) client.AddMdiChild("PracticeChild", "window " + std::to_string(i));
-  clientkit::CountingWindowSystem counting(win32);
+  testkit::CountingWindowSystem counting(win32);
   ClientKit counted(counting);
   counted.ClientMdiArea();
   const std::size_t areaLookup = counting.calls();
@@ -492,34 +506,34 @@ TEST_F(KitTest, ListsEveryImTheFirstFormFromTheTopThenTheSecond) {
 
 // The window a handle names is looked at again: it may have lost its text, or be another window now.
 TEST_F(KitTest, AHeldImMessageComesOnlyFromAnImOfEitherFormWithItsText) {
-  EXPECT_EQ(kit.HeldImMessage(client.DeliverIm("Bobby", "hi there", ImCaptionForm::Spaced)), "hi there");
-  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">instant message from: Al", "Al: yo")), "yo");
-  EXPECT_EQ(kit.HeldImMessage(client.DeliverImRaw(">Instant Message From: Al", "", false)), std::nullopt);
-  EXPECT_EQ(kit.HeldImMessage(client.OpenSendImWindow()), std::nullopt) << "it holds the member's own text";
-  EXPECT_EQ(kit.HeldImMessage(nullptr), std::nullopt);
+  EXPECT_EQ(MessageOf(kit, client.DeliverIm("Bobby", "hi there", ImCaptionForm::Spaced)), "hi there");
+  EXPECT_EQ(MessageOf(kit, client.DeliverImRaw(">instant message from: Al", "Al: yo")), "yo");
+  EXPECT_EQ(MessageOf(kit, client.DeliverImRaw(">Instant Message From: Al", "", false)), std::nullopt);
+  EXPECT_EQ(MessageOf(kit, client.OpenSendImWindow()), std::nullopt) << "it holds the member's own text";
+  EXPECT_EQ(MessageOf(kit, nullptr), std::nullopt);
 }
 
 // One message reads a short text; one that may not have fitted its buffer is read whole all the same.
 TEST_F(KitTest, AHeldImMessageIsReadWholeWhateverItsLength) {
-  clientkit::CountingWindowSystem counting(win32);
+  testkit::CountingWindowSystem counting(win32);
   ClientKit counted(counting);
   for (const std::size_t length : {std::size_t{0}, std::size_t{10}, std::size_t{4089}, std::size_t{4090},
                                    std::size_t{4091}, std::size_t{100000}}) {
     const std::string message(length, 'm');
     HWND im = client.DeliverIm("Al", message);  // the control holds "Al: " and the message
-    EXPECT_EQ(counted.HeldImMessage(im), message) << length << " characters";
+    EXPECT_EQ(MessageOf(counted, im), message) << length << " characters";
     client.Destroy(im);
   }
   // A caption longer than one call's buffer is read whole, or the sender's length would cut the text wrongly.
   for (const std::size_t length : {std::size_t{231}, std::size_t{232}, std::size_t{233}, std::size_t{5000}}) {
     const std::string sender(length, 's');
     HWND im = client.DeliverIm(sender, "hi there");
-    EXPECT_EQ(counted.HeldImMessage(im), "hi there") << length << " characters of sender";
+    EXPECT_EQ(MessageOf(counted, im), "hi there") << length << " characters of sender";
     client.Destroy(im);
   }
   HWND im = client.DeliverIm("Al", "short");
   counting.Reset();
-  counted.HeldImMessage(im);
+  MessageOf(counted, im);
   // The caption, the first child and its class, and the text.
   EXPECT_EQ(counting.calls(), 4u);
 }
@@ -606,8 +620,8 @@ TEST_F(KitTest, ASendWindowWithTooFewIconsIsClosedUnsent) {
   MenuCommandSwallower swallower(win32);
   ClientKit byHand(swallower);
   byHand.SendInstantMessage("Bob", "hi");
-  for (HWND icon : icons) EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(icon), {}));
-  EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(window), sequences::kCloseRequest));
+  for (HWND icon : icons) EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(icon), {}));
+  EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(window), testkit::kCloseRequest));
 }
 
 TEST_F(KitTest, WaitsEndByTheirTimeOutOrCancelAndDoNothingMore) {

@@ -5,7 +5,7 @@
 #include "clienttext/text.h"
 
 using namespace std::string_literals;
-using clientkit::WildcardMatch;
+using clienttext::WildcardMatch;
 
 namespace {
 
@@ -79,15 +79,15 @@ TEST(WildcardMatch, HoldsUpOnLongNearMisses) {
 
 TEST(CaseFolding, ChangesAsciiLettersOnly) {
   const std::string mixed = "Ab z\x00\xE9\xC9\x8A#9"s;
-  EXPECT_EQ(clientkit::UpperCase(mixed), "AB Z\x00\xE9\xC9\x8A#9"s);
-  EXPECT_EQ(clientkit::LowerCase(mixed), "ab z\x00\xE9\xC9\x8A#9"s);
+  EXPECT_EQ(clienttext::UpperCase(mixed), "AB Z\x00\xE9\xC9\x8A#9"s);
+  EXPECT_EQ(clienttext::LowerCase(mixed), "ab z\x00\xE9\xC9\x8A#9"s);
 }
 
 TEST(Trim, RemovesSpacesOnlyAtBothEnds) {
-  EXPECT_EQ(clientkit::Trim("  Bob Smith  "), "Bob Smith");
-  EXPECT_EQ(clientkit::Trim("\tBob\t"), "\tBob\t");
-  EXPECT_EQ(clientkit::Trim("    "), "");
-  EXPECT_EQ(clientkit::Trim(""), "");
+  EXPECT_EQ(clienttext::Trim("  Bob Smith  "), "Bob Smith");
+  EXPECT_EQ(clienttext::Trim("\tBob\t"), "\tBob\t");
+  EXPECT_EQ(clienttext::Trim("    "), "");
+  EXPECT_EQ(clienttext::Trim(""), "");
 }
 
 struct CutCase {
@@ -100,7 +100,7 @@ void PrintTo(const CutCase& c, std::ostream* os) { *os << "'" << c.caption << "'
 class SenderFromCaptionTable : public testing::TestWithParam<CutCase> {};
 
 TEST_P(SenderFromCaptionTable, CutsAfterTheColonAndOneCharacter) {
-  EXPECT_EQ(clientkit::SenderFromCaption(GetParam().caption), GetParam().sender);
+  EXPECT_EQ(clienttext::SenderFromCaption(GetParam().caption), GetParam().sender);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, SenderFromCaptionTable,
@@ -112,45 +112,35 @@ INSTANTIATE_TEST_SUITE_P(Captions, SenderFromCaptionTable,
                                          CutCase{"", ""}, CutCase{"a:b:c", ":c"}));
 
 TEST(MessageAfterSender, DropsTheNameAndTwoCharacters) {
-  EXPECT_EQ(clientkit::MessageAfterSender("Bob: hi there", 3), "hi there");
-  EXPECT_EQ(clientkit::MessageAfterSender("Bob: ", 3), "");
-  EXPECT_EQ(clientkit::MessageAfterSender("Bob:", 3), "");
-  EXPECT_EQ(clientkit::MessageAfterSender("", 0), "");
-  EXPECT_EQ(clientkit::MessageAfterSender("xyz", 0), "z");
+  EXPECT_EQ(clienttext::MessageAfterSender("Bob: hi there", 3), "hi there");
+  EXPECT_EQ(clienttext::MessageAfterSender("Bob: ", 3), "");
+  EXPECT_EQ(clienttext::MessageAfterSender("Bob:", 3), "");
+  EXPECT_EQ(clienttext::MessageAfterSender("", 0), "");
+  EXPECT_EQ(clienttext::MessageAfterSender("xyz", 0), "z");
 }
 
 TEST(ScreenNameFromWelcome, TakesPositionTenToTheFirstBang) {
-  EXPECT_EQ(clientkit::ScreenNameFromWelcome("Welcome, Bob!\0\0"s), "Bob");
-  EXPECT_EQ(clientkit::ScreenNameFromWelcome("WELCOME, Bob!"), "Bob");
-  EXPECT_EQ(clientkit::ScreenNameFromWelcome("Welcome, !"), "");
-  EXPECT_EQ(clientkit::ScreenNameFromWelcome("Welcome, Bob"), "");
-  EXPECT_EQ(clientkit::ScreenNameFromWelcome("Welcome, Bob! Hi!"), "Bob");
-  EXPECT_EQ(clientkit::ScreenNameFromWelcome("Hi!"), "");
+  EXPECT_EQ(clienttext::ScreenNameFromWelcome("Welcome, Bob!\0\0"s), "Bob");
+  EXPECT_EQ(clienttext::ScreenNameFromWelcome("WELCOME, Bob!"), "Bob");
+  EXPECT_EQ(clienttext::ScreenNameFromWelcome("Welcome, !"), "");
+  EXPECT_EQ(clienttext::ScreenNameFromWelcome("Welcome, Bob"), "");
+  EXPECT_EQ(clienttext::ScreenNameFromWelcome("Welcome, Bob! Hi!"), "Bob");
+  EXPECT_EQ(clienttext::ScreenNameFromWelcome("Hi!"), "");
 }
 
 TEST(ContainsIgnoringCase, FindsTheWantedTextAnywhere) {
-  EXPECT_TRUE(clientkit::ContainsIgnoringCase("&Send an instant message...", "Send an Instant Message"));
-  EXPECT_TRUE(clientkit::ContainsIgnoringCase("anything", ""));
-  EXPECT_FALSE(clientkit::ContainsIgnoringCase("Send Mail", "Send an Instant Message"));
+  EXPECT_TRUE(clienttext::ContainsIgnoringCase("&Send an instant message...", "Send an Instant Message"));
+  EXPECT_TRUE(clienttext::ContainsIgnoringCase("anything", ""));
+  EXPECT_FALSE(clienttext::ContainsIgnoringCase("Send Mail", "Send an Instant Message"));
 }
 
 TEST(BeginsWithIgnoringCase, FoldsOnlyLettersAndNeedsTheWholePrefix) {
-  EXPECT_TRUE(clientkit::BeginsWithIgnoringCase(">INSTANT MESSAGE FROM: Bob", ">Instant Message From:"));
-  EXPECT_TRUE(clientkit::BeginsWithIgnoringCase("RichCntl", "RICHCNTL"));
-  EXPECT_TRUE(clientkit::BeginsWithIgnoringCase("anything", ""));
-  EXPECT_FALSE(clientkit::BeginsWithIgnoringCase("RICHCNT", "RICHCNTL")) << "a text shorter than the prefix";
-  EXPECT_FALSE(clientkit::BeginsWithIgnoringCase(" >Instant Message From:", ">Instant Message From:"));
-  EXPECT_FALSE(clientkit::BeginsWithIgnoringCase("\xC9", "\xE9")) << "letters above the ASCII ones keep their case";
-}
-
-TEST(CodePage, LinePrefixRoundTripsThroughUtf8) {
-  const std::string prefix = "\x8B\x9B\x97\xF7\x5E\x76\xB4\x29";
-  EXPECT_EQ(clientkit::Cp1252ToUtf8(prefix), "\u2039\u203A\u2014\u00F7^v\u00B4)");
-  EXPECT_EQ(clientkit::Utf8ToCp1252(clientkit::Cp1252ToUtf8(prefix)), prefix);
-  std::string every;
-  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
-  EXPECT_EQ(clientkit::Utf8ToCp1252(clientkit::Cp1252ToUtf8(every)), every);
-  EXPECT_EQ(clientkit::Utf8ToCp1252("\u4E2D"), "?");
+  EXPECT_TRUE(clienttext::BeginsWithIgnoringCase(">INSTANT MESSAGE FROM: Bob", ">Instant Message From:"));
+  EXPECT_TRUE(clienttext::BeginsWithIgnoringCase("RichCntl", "RICHCNTL"));
+  EXPECT_TRUE(clienttext::BeginsWithIgnoringCase("anything", ""));
+  EXPECT_FALSE(clienttext::BeginsWithIgnoringCase("RICHCNT", "RICHCNTL")) << "a text shorter than the prefix";
+  EXPECT_FALSE(clienttext::BeginsWithIgnoringCase(" >Instant Message From:", ">Instant Message From:"));
+  EXPECT_FALSE(clienttext::BeginsWithIgnoringCase("\xC9", "\xE9")) << "letters above the ASCII ones keep their case";
 }
 
 }  // namespace

@@ -121,9 +121,8 @@ TEST_F(ClientTest, TheFrameHoldsTheMdiAreaAndItsMenuOpensTheSendWindow) {
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0].detail, "0");
   EXPECT_EQ(commands[1].detail, std::to_string(sendCommand));
-  EXPECT_TRUE(
-      sequences::ReceivedExactly(client.MessagesOf(client.Frame()),
-                                 sequences::Join({sequences::MenuCommand(0), sequences::MenuCommand(sendCommand)})));
+  EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(client.Frame()),
+                                       testkit::Join({testkit::MenuCommand(0), testkit::MenuCommand(sendCommand)})));
 }
 
 TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
@@ -147,8 +146,8 @@ TEST_F(ClientTest, TheChatEditSendsItsTextOnCarriageReturnAndEmpties) {
   EXPECT_EQ(lines[0].detail, line);
   EXPECT_EQ(lines[0].window, room);
   EXPECT_NE(ControlTextOf(view).find(line), std::string::npos);
-  EXPECT_TRUE(sequences::ReceivedExactly(
-      client.MessagesOf(edit), sequences::Join({sequences::ChatLinePost(line), sequences::ChatLinePost("")})));
+  EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(edit),
+                                       testkit::Join({testkit::ChatLinePost(line), testkit::ChatLinePost("")})));
 }
 
 TEST_F(ClientTest, AnImTextDiesOnCloseWhileItsImStays) {
@@ -421,11 +420,11 @@ TEST_F(ClientTest, RecordsTheProgramsMessagesInOrderAndNothingElse) {
   SendMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_TRUE(IsWindow(parent));
-  EXPECT_TRUE(sequences::ReceivedExactly(
+  EXPECT_TRUE(testkit::ReceivedExactly(
       client.MessagesOf(window),
-      sequences::Join({sequences::TextSet("set \x8B"), sequences::kSpaceKeyPress, sequences::kMouseClick,
-                       sequences::CharCode(13), sequences::MenuCommand(7), sequences::kCloseRequest})));
-  EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(parent), {}));
+      testkit::Join({testkit::TextSet("set \x8B"), testkit::kSpaceKeyPress, testkit::kMouseClick, testkit::CharCode(13),
+                     testkit::MenuCommand(7), testkit::kCloseRequest})));
+  EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(parent), {}));
   EXPECT_EQ(Kinds(), std::vector<std::string>{practice::kClosed}) << "a plain window does nothing more";
 }
 

@@ -11,8 +11,8 @@ namespace protection {
 namespace {
 
 using clientkit::ClientKit;
-using expected::kBanner;
-using expected::kPrefix;
+using testkit::kBanner;
+using testkit::kPrefix;
 
 using AdvertiserTest = ProtectionTest;
 

@@ -9,8 +9,8 @@
 namespace protection {
 namespace {
 
-using expected::kBanner;
-using expected::kPrefix;
+using testkit::kBanner;
+using testkit::kPrefix;
 
 using ChatLinesTest = ProtectionTest;
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "clientkit/counting_window_system.h"
 #include "practice_client/practice_client.h"
 #include "protection/ignore_list.h"
 #include "protection_fixture.h"
+#include "testing/counting_window_system.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
 namespace {
 
-using expected::kGuardBanner;
 using practice::ClientEvent;
 using practice::ImCaptionForm;
+using testkit::kGuardBanner;
 
 // The fixture with a chat room, an ignore list of its own, and the IMs the test opened.
 class EveryIm : public testing::Test, public ProtectionFixture {
@@ -213,7 +213,7 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
     opened.push_back(client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false));
   }
   for (int i = 0; i < 20; ++i) Deliver("Friend" + std::to_string(i), "hello");
-  clientkit::CountingWindowSystem counting{windows};
+  testkit::CountingWindowSystem counting{windows};
   KillCounter counter{counting};
   clientkit::ClientKit countedKit{counter};
   for (const ImCaptionForm form : {ImCaptionForm::Arrow, ImCaptionForm::Spaced}) {

@@ -16,8 +16,8 @@ namespace protection {
 namespace {
 
 using clientkit::ClientKit;
-using expected::kGuardBanner;
-using expected::kPrefix;
+using testkit::kGuardBanner;
+using testkit::kPrefix;
 
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
 

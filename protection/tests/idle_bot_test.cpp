@@ -23,7 +23,7 @@ TEST_F(IdleBotTest, TheIdlePromptsOkIsPressedOnEveryTickWhileItStays) {
   client.AddChild(stubborn, "_AOL_Static", "You have been idle.");
   HWND ok = client.AddChild(stubborn, "_AOL_Button", "OK");
   for (int tick = 0; tick < 3; ++tick) IdleTick(kit);
-  EXPECT_TRUE(sequences::ReceivedExactly(client.MessagesOf(ok), sequences::Repeated(sequences::kSpaceKeyPress, 3)));
+  EXPECT_TRUE(testkit::ReceivedExactly(client.MessagesOf(ok), testkit::Repeated(testkit::kSpaceKeyPress, 3)));
   client.Destroy(stubborn);
 
   HWND prompt = client.RaiseIdlePrompt();

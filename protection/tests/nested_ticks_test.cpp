@@ -14,9 +14,9 @@
 namespace protection {
 namespace {
 
-using expected::kBanner;
-using expected::kGuardBanner;
-using expected::kPrefix;
+using testkit::kBanner;
+using testkit::kGuardBanner;
+using testkit::kPrefix;
 
 const std::string kAdvert = kPrefix + "Just try and punt me!";
 

@@ -11,7 +11,17 @@ RandomDraw Choosing(int n, int k) {
   return [=] { return (n - 0.5) / k; };
 }
 
-std::string RetortTo(const std::string& sender) { return expected::kPrefix + sender + ", Error Punt?  Whats that."; }
+std::string RetortTo(const std::string& sender) { return testkit::kPrefix + sender + ", Error Punt?  Whats that."; }
+
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw) {
+  TickAgenda none(TickAgenda::First::Held);
+  GuardTick(kit, denied, draw, none);
+}
+
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
+  TickAgenda none(TickAgenda::First::Claimed);
+  IgnoreTick(kit, ignoredNames, none);
+}
 
 void SteppingWindowSystem::ActAfter(std::size_t call, std::function<void()> action) {
   calls_ = 0;

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "clientkit/client_kit.h"
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "forms/forms.h"
 #include "practice_client/practice_client.h"
 #include "protection/advertiser.h"
 #include "protection/chance.h"
+#include "protection/ignore_list.h"
 #include "protection/punt_guard.h"
+#include "testing/counting_window_system.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
@@ -34,7 +35,11 @@ RandomDraw Choosing(int n, int k);
 
 // The retort a draw of Choosing(1, 5) picks for an error punt from that sender.
 std::string RetortTo(const std::string& sender);
-using expected::ImCaption;
+
+// A tick with an agenda of its own that names no window, so that it reads every IM.
+void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);
+void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames);
+using testkit::ImCaption;
 
 // Lets a test step into a tick: handlers run inside the pumps of chat posts, one a pump, as
 // timers that come due there would; and an action runs once, right after the window-system call
@@ -75,7 +80,7 @@ class FailingWindowSystem final : public clientkit::ForwardingWindowSystem {
 class KillCounter final : public clientkit::ForwardingWindowSystem {
  public:
   // Through the counting decorator as the window system, not a copy of its own forwarding.
-  explicit KillCounter(clientkit::CountingWindowSystem& counting)
+  explicit KillCounter(testkit::CountingWindowSystem& counting)
       : ForwardingWindowSystem(static_cast<clientkit::WindowSystem&>(counting)), counting_(counting) {}
   std::size_t callsToTheKill = 0;
 
@@ -86,7 +91,7 @@ class KillCounter final : public clientkit::ForwardingWindowSystem {
   }
 
  private:
-  clientkit::CountingWindowSystem& counting_;
+  testkit::CountingWindowSystem& counting_;
 };
 
 // The client and the program's side, fresh for each case.

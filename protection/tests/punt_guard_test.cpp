@@ -15,14 +15,14 @@ namespace protection {
 namespace {
 
 using clientkit::ClientKit;
-using expected::kGuardBanner;
-using expected::kPrefix;
+using testkit::kGuardBanner;
+using testkit::kPrefix;
 
 using PuntGuardTest = ProtectionTest;
 
 TEST(PuntPatterns, TheFirstMatchingPatternDecidesAndLetterCaseMatters) {
   const std::string site(SiteSignature);
-  const std::string otherCase = clientkit::UpperCase(site);
+  const std::string otherCase = clienttext::UpperCase(site);
   struct Case {
     std::string message;
     std::optional<PuntKind> kind;
@@ -91,7 +91,7 @@ TEST_F(PuntGuardTest, EachPuntKindRetortsFromItsOwnTable) {
 
 TEST_F(PuntGuardTest, AMessageThatIsNoPuntLeavesTheImUntouched) {
   client.OpenChatRoom();
-  const std::string otherCase = clientkit::UpperCase(SiteSignature);
+  const std::string otherCase = clienttext::UpperCase(SiteSignature);
   for (const std::string message : {"hello", "", "one\rline", "Chr(13", otherCase.c_str()}) {
     client.ClearEvents();
     HWND im = client.DeliverIm("Friend", message);

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "clientkit/counting_window_system.h"
 #include "practice_client/practice_client.h"
 #include "protection/ignore_list.h"
 #include "protection_fixture.h"
+#include "testing/counting_window_system.h"
 #include "testing/expected_texts.h"
 
 namespace protection {
 namespace {
 
-using expected::kGuardBanner;
 using practice::ImCaptionForm;
+using testkit::kGuardBanner;
 
 const Lines kHandled = {practice::kTextDestroyed, practice::kMinimised};
 
@@ -64,6 +64,12 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
     agenda.HearShield(serving ? &report : nullptr);
     GuardTick(countedKit, {list1, list2}, Choosing(1, 5), agenda);
   }
+  // Whether a tick, the net not due, made no call at all.
+  bool QuietTick() {
+    counting.Reset();
+    Tick();
+    return counting.calls() == 0;
+  }
   void TickWith(clientkit::ClientKit& tickKit) {
     agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
     agenda.HearShield(serving ? &report : nullptr);
@@ -93,7 +99,7 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
     for (std::uintptr_t i = 1; i <= 100; ++i) agenda.HearMade(reinterpret_cast<HWND>(0x7ff10000u + i * 4));
   }
 
-  clientkit::CountingWindowSystem counting{stepping};
+  testkit::CountingWindowSystem counting{stepping};
   KillCounter killCounter{counting};
   clientkit::ClientKit countedKit{killCounter};
   bool serving = true;
@@ -275,11 +281,10 @@ TEST_F(ShieldWatchTest, NamesLostInAFloodCostOneSweepNotOneATick) {
   for (int i = 0; i < 20; ++i) Watch(Deliver("Friend" + std::to_string(i), "hello"));
   Tick();
   Flood();
-  for (int tick = 0; tick < 40 && agenda.namedCount() > 0; ++tick) Tick();
-  ASSERT_EQ(agenda.namedCount(), 0u);
-  counting.Reset();
-  Tick();
-  EXPECT_EQ(counting.calls(), 0u);
+  int ticks = 0;
+  while (ticks < 40 && !QuietTick()) ++ticks;
+  EXPECT_LT(ticks, 40) << "the lost names are read in a few ticks";
+  EXPECT_TRUE(QuietTick());
 }
 
 // The punts the guard handled stay open; once it has looked at each after the shield let it go,

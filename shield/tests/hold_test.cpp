@@ -22,16 +22,16 @@
 #include "testing/program_side.h"
 
 using namespace std::chrono_literals;
-using programside::Command;
-using programside::kActivate;
-using programside::kDeactivate;
-using programside::kProgramWake;
-using programside::kRestart;
-using programside::Program;
-using programside::Pump;
-using programside::SectionNow;
-using programside::SlotOf;
-using programside::wakeUps;
+using testkit::Command;
+using testkit::kActivate;
+using testkit::kDeactivate;
+using testkit::kProgramWake;
+using testkit::kRestart;
+using testkit::Program;
+using testkit::Pump;
+using testkit::SectionNow;
+using testkit::SlotOf;
+using testkit::wakeUps;
 
 namespace {
 
@@ -1026,7 +1026,7 @@ TEST_F(Hold, EachControlTheShieldCannotWatchIsCountedAsMissed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (programside::IsProgramSide(argc, argv)) return programside::RunProgramSide(argv);
+  if (testkit::IsProgramSide(argc, argv)) return testkit::RunProgramSide(argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

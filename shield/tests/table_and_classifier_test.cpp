@@ -80,9 +80,8 @@ TEST(WindowTable, AWindowBeyondItsProbesHasNoRecordAndAFreedPlaceIsWalkedPast) {
   table.Free(*records[1]);
   EXPECT_EQ(table.Find(windows[3]), records[3]) << "found past the freed place";
   EXPECT_EQ(table.Claim(windows[4]), records[1]) << "which a new window takes";
-  int visited = 0;
-  table.ForEach([&](Handle, const Record&) { ++visited; });
-  EXPECT_EQ(visited, 4);
+  EXPECT_EQ(table.Find(windows[1]), nullptr);
+  for (const Handle window : {windows[0], windows[2], windows[3], windows[4]}) EXPECT_NE(table.Find(window), nullptr);
 }
 
 // --- The classifier ---
@@ -162,18 +161,18 @@ TEST(Classifier, TheTextIsJudgedAsTheGuardJudgesIt) {
     SCOPED_TRACE(c.text + " / " + c.caption);
     EXPECT_EQ(shield::IsPunt(c.text, c.caption), c.punt);
   }
-  EXPECT_TRUE(clientkit::IsImCaption(">INSTANT MESSAGE FROM: Bob"));
-  EXPECT_TRUE(clientkit::IsImCaption("  Instant Message From:"));
-  EXPECT_FALSE(clientkit::IsImCaption(" Instant Message From: Bob"));
+  EXPECT_TRUE(clienttext::IsImCaption(">INSTANT MESSAGE FROM: Bob"));
+  EXPECT_TRUE(clienttext::IsImCaption("  Instant Message From:"));
+  EXPECT_FALSE(clienttext::IsImCaption(" Instant Message From: Bob"));
 }
 
 TEST(Classifier, TheCharactersJudgedAreThoseTheControlSaysItCopiedWithinTheRoom) {
-  EXPECT_EQ(clientkit::JudgedLength(5, 10), 5u);
-  EXPECT_EQ(clientkit::JudgedLength(9, 10), 9u);
-  EXPECT_EQ(clientkit::JudgedLength(10, 10), 9u) << "its NUL takes the last place";
-  EXPECT_EQ(clientkit::JudgedLength(0x7FFFFFFF, 10), 9u);
-  EXPECT_EQ(clientkit::JudgedLength(-1, 10), 0u);
-  EXPECT_EQ(clientkit::JudgedLength(3, 0), 0u);
+  EXPECT_EQ(clienttext::JudgedLength(5, 10), 5u);
+  EXPECT_EQ(clienttext::JudgedLength(9, 10), 9u);
+  EXPECT_EQ(clienttext::JudgedLength(10, 10), 9u) << "its NUL takes the last place";
+  EXPECT_EQ(clienttext::JudgedLength(0x7FFFFFFF, 10), 9u);
+  EXPECT_EQ(clienttext::JudgedLength(-1, 10), 0u);
+  EXPECT_EQ(clienttext::JudgedLength(3, 0), 0u);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
-using e2e::EventLine;
-using e2e::ScriptedClient;
+using testkit::EventLine;
+using testkit::ScriptedClient;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<std::string> Details(const std::vector<EventLine>& events) {
 
 std::string WelcomeCaption(HWND frame) {
   const HWND area = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  for (const HWND child : e2e::Descendants(area)) {
+  for (const HWND child : testkit::Descendants(area)) {
     if (testkit::WindowText(child).starts_with("Welcome, ")) return testkit::WindowText(child);
   }
   return {};
@@ -129,7 +129,7 @@ TEST(ClientScript, FillAndWriteGiveAnImsTextControlANewTextAndAnyOtherWindowIsAn
 
 TEST(ClientScript, TheEndOfTheCommandsEndsTheClientAndItsWindows) {
   testkit::Process process(testkit::CommandLineOf(testkit::PracticeClientExe(), "--script -"), {.input = true});
-  ASSERT_NE(e2e::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);
+  ASSERT_NE(testkit::WaitForTopLevel(process.id(), "AOL Frame25"), nullptr);
   process.CloseInput();
   ASSERT_TRUE(process.WaitForExit(testkit::kPatience));
   EXPECT_EQ(process.ExitCode(), 0u) << "it ended, but not by its own end";

@@ -17,22 +17,22 @@
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
-using e2e::CobaltDoru;
-using e2e::EventLine;
-using e2e::ScriptedClient;
-using expected::ImCaption;
-using expected::IsRetortTo;
-using expected::kBanner;
-using expected::kGuardBanner;
-using expected::kNotice;
-using expected::kPrefix;
-using expected::kStartupLine;
-using expected::PuntKind;
+using testkit::CobaltDoru;
+using testkit::EventLine;
+using testkit::ImCaption;
+using testkit::IsRetortTo;
+using testkit::kBanner;
+using testkit::kGuardBanner;
+using testkit::kNotice;
+using testkit::kPrefix;
+using testkit::kStartupLine;
+using testkit::PuntKind;
+using testkit::ScriptedClient;
 
 namespace {
 
-const std::string kApplicationTitle(testkit::settings::kApplicationTitle);
-const std::string kSiteSignature(testkit::settings::kSiteSignature);
+const std::string kApplicationTitle(testkit::kApplicationTitle);
+const std::string kSiteSignature(testkit::kSiteSignature);
 
 // Long enough for a hundred guard ticks: what has not happened by then is not going to.
 constexpr auto kQuietSpell = 500ms;
@@ -330,7 +330,7 @@ TEST_F(Product, TheAdvertisementComesAfterAMinuteWithTheBannerFirst) {
   const std::vector<EventLine> lines = client.EventsOfKind("chat-line");
   EXPECT_GT(lines[2].micros - startupAt, 50'000'000) << "nothing goes out before the 60th tick";
   EXPECT_EQ(lines[2].detail, kBanner);
-  std::vector<std::string> messages = expected::kFixedAdvertisements;
+  std::vector<std::string> messages = testkit::kFixedAdvertisements;
   messages.insert(messages.end(), {"0 have been denied!", "Protecting Bob"});
   EXPECT_TRUE(std::ranges::any_of(messages, [&](const std::string& m) { return lines[3].detail == kPrefix + m; }))
       << lines[3].detail;
@@ -364,11 +364,11 @@ TEST_F(Product, TheIdleBotAnswersThePromptAndStrayModalsButNotTransfersOrFavorit
 TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   StartSignedOnInRoom();
   ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
-  const HWND ignore = e2e::WaitForTopLevel(program->processId(), "", CobaltDoru::kIgnoreCaption);
+  const HWND ignore = testkit::WaitForTopLevel(program->processId(), "", CobaltDoru::kIgnoreCaption);
   ASSERT_NE(ignore, nullptr);
   EXPECT_TRUE(GetWindowLongPtrA(ignore, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-  e2e::Click(program->Control(ignore, "Start"));
+  testkit::Click(program->Control(ignore, "Start"));
   const std::optional<testkit::Box> refusal = testkit::AnswerNextBox({.processId = program->processId()});
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->text, "Add some names to ignore first!");
@@ -378,7 +378,7 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   for (const char* typed : {"PEST", "Pal ", "ABCDEFGHIJK"}) ASSERT_TRUE(program->AddIgnoreName(typed)) << typed;
   const std::vector<std::string> names = {"PEST", "Pal ", "ABCDEFGHIJ"};
   ASSERT_EQ(program->IgnoreNames(), names) << "names as typed, ten characters at most";
-  e2e::Click(program->Control(ignore, "Start"));
+  testkit::Click(program->Control(ignore, "Start"));
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
 
   client.Do("im Pest hello");
@@ -390,16 +390,16 @@ TEST_F(Product, TheIgnoreListClosesImsFromListedNamesWhileItsWatchRuns) {
   EXPECT_EQ(client.EventsOfKind("closed").size(), 1u) << "\"Pal \" is not Pal, and Friend is not listed";
 
   ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
-  EXPECT_EQ(e2e::WaitForTopLevel(program->processId(), "", CobaltDoru::kIgnoreCaption), ignore);
+  EXPECT_EQ(testkit::WaitForTopLevel(program->processId(), "", CobaltDoru::kIgnoreCaption), ignore);
   EXPECT_EQ(program->IgnoreNames(), names) << "the same window, its list kept";
 
-  e2e::Click(program->Control(ignore, "Clear"));
+  testkit::Click(program->Control(ignore, "Clear"));
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->IgnoreNames().empty(); }));
   EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "clearing leaves the watch running";
   client.Do("im PEST hello again");
   QuietSpell();
   EXPECT_EQ(client.EventsOfKind("closed").size(), 1u);
-  e2e::Click(program->Control(ignore, "Stop"));
+  testkit::Click(program->Control(ignore, "Stop"));
   ASSERT_TRUE(testkit::AnswerNextBox({.processId = program->processId()}));
   EXPECT_NE(program->Control(ignore, "Stop"), nullptr) << "an emptied list cannot be stopped";
 }
@@ -450,8 +450,7 @@ class ShortWaits : public Product {
 
   // The one box the program shows once its wait has run out.
   std::optional<testkit::Box> FailureBox() {
-    return testkit::AnswerNextBox({.processId = program->processId()},
-                                  testkit::settings::kShortClientWait + testkit::kPatience);
+    return testkit::AnswerNextBox({.processId = program->processId()}, testkit::kShortClientWait + testkit::kPatience);
   }
 };
 

@@ -79,7 +79,7 @@ TEST(ProgramFile, ItsManifestNamesTheProcessorOfItsHeader) {
 
 TEST(ProgramFile, ItsVersionIsTheBuilds) {
   const std::string exe = testkit::ProgramExe();
-  EXPECT_EQ(FileVersionOf(exe), std::string(testkit::settings::kVersion) + ".0") << exe;
+  EXPECT_EQ(FileVersionOf(exe), std::string(testkit::kVersion) + ".0") << exe;
 }
 
 }  // namespace

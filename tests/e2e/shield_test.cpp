@@ -19,12 +19,12 @@
 #include "testing/harness.h"
 
 using namespace std::chrono_literals;
-using e2e::CobaltDoru;
-using e2e::EventLine;
-using e2e::ScriptedClient;
-using expected::ImCaption;
-using expected::kGuardBanner;
-using expected::kPrefix;
+using testkit::CobaltDoru;
+using testkit::EventLine;
+using testkit::ImCaption;
+using testkit::kGuardBanner;
+using testkit::kPrefix;
+using testkit::ScriptedClient;
 
 namespace {
 

@@ -5,5 +5,5 @@
 #include "testing/test_settings.h"
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
-  return shell::RunOverWindowManager(testkit::settings::kShortClientWait);
+  return shell::RunOverWindowManager(testkit::kShortClientWait);
 }

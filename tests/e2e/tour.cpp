@@ -64,12 +64,12 @@ bool Fail(std::string_view what) {
 
 // The main window, its IM menu open and the IM Ignore window, before the guard is on; each
 // closed again, so that the rest of the tour starts as if they had never been opened.
-bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
+bool ShowProgramWindows(testkit::CobaltDoru& program, HWND main) {
   LetPaint();
   Screenshot("main-window", PlaceOf(main));
 
   program.ClickButton("Other");
-  const HWND menu = e2e::WaitForTopLevel(program.processId(), "#32768");  // the pop-up menus' class
+  const HWND menu = testkit::WaitForTopLevel(program.processId(), "#32768");  // the pop-up menus' class
   if (menu == nullptr) return Fail("no IM menu");
   LetPaint();
   Screenshot("im-menu", PlaceAround(main, menu));
@@ -77,7 +77,7 @@ bool ShowProgramWindows(e2e::CobaltDoru& program, HWND main) {
   if (!testkit::WaitUntil([&] { return !IsWindowVisible(menu); })) return Fail("the IM menu stayed open");
 
   if (!program.ChooseImMenuItem({"Ignore Bot"})) return Fail("no Ignore Bot in the IM menu");
-  const HWND ignore = e2e::WaitForTopLevel(program.processId(), "", e2e::CobaltDoru::kIgnoreCaption);
+  const HWND ignore = testkit::WaitForTopLevel(program.processId(), "", testkit::CobaltDoru::kIgnoreCaption);
   if (ignore == nullptr) return Fail("no IM Ignore window");
   LetPaint();
   Screenshot("ignore-window", PlaceOf(ignore));
@@ -94,12 +94,12 @@ void SideBySide(HWND frame, HWND program) {
 }
 
 bool Tour() {
-  e2e::ScriptedClient client;
+  testkit::ScriptedClient client;
   if (client.frame() == nullptr) return Fail(client.StartFailure());
   client.Do("signon Bob");
   client.Do("room open Lobby");
 
-  e2e::CobaltDoru program;
+  testkit::CobaltDoru program;
   const HWND splash = program.WaitForSplash();
   if (splash == nullptr) return Fail("no splash");
   Screenshot("splash", PlaceOf(splash));
@@ -118,7 +118,7 @@ bool Tour() {
     if (!client.WaitForEvents("chat-line", answered += 2)) return Fail(std::string("no answer to ") + punt);
   }
   client.Do("example plain Friend");
-  const std::vector<e2e::EventLine> opened = client.EventsOfKind("im-opened");
+  const std::vector<testkit::EventLine> opened = client.EventsOfKind("im-opened");
   // Below the chat room, so that the transcript stays in sight.
   SetWindowPos(reinterpret_cast<HWND>(opened.back().window), nullptr, 300, 380, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

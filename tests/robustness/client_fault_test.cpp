@@ -14,7 +14,7 @@
 namespace robustness {
 namespace {
 
-using e2e::EventLine;
+using testkit::EventLine;
 
 class ClientFaults : public RobustnessTest {
  protected:
@@ -67,13 +67,12 @@ TEST_F(ClientFaults, KilledWhileTheProgramWaitsInsideTheImSwitch) {
   ASSERT_NO_FATAL_FAILURE(ExpectGuardingAgainInANewClient("AfterTheSwitch"));
 
   // Once its time-out is over, the wait has ended, saying so: a notice that comes later is left alone.
-  const std::optional<testkit::Box> failure = testkit::AnswerNextBox(
-      {.processId = program->processId()}, testkit::settings::kShortClientWait + testkit::kPatience);
+  const std::optional<testkit::Box> failure =
+      testkit::AnswerNextBox({.processId = program->processId()}, testkit::kShortClientWait + testkit::kPatience);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->text,
             "IMs may not have been switched off: the IM to $im_off was sent, but the client's notice did not come.");
-  EXPECT_GE(std::chrono::steady_clock::now() - waiting, testkit::settings::kShortClientWait - 1s)
-      << "the wait ended early";
+  EXPECT_GE(std::chrono::steady_clock::now() - waiting, testkit::kShortClientWait - 1s) << "the wait ended early";
   client->Do("notice");
   QuietSpell();
   EXPECT_EQ(CountOf("pressed"), 0u) << "the wait for the notice outlived its time-out";

@@ -24,12 +24,12 @@ class EveryImEndToEnd : public RobustnessTest {
   }
   bool Killed(const std::string& caption) const {
     return client
-        ->WaitForEvent([&](const e2e::EventLine& e) { return e.kind == "text-destroyed" && e.detail == caption; })
+        ->WaitForEvent([&](const testkit::EventLine& e) { return e.kind == "text-destroyed" && e.detail == caption; })
         .has_value();
   }
   Lines Touched(const std::string& caption) const {
     Lines kinds;
-    for (const e2e::EventLine& event : client->Events()) {
+    for (const testkit::EventLine& event : client->Events()) {
       if (event.detail == caption && event.kind != "im-opened" && event.kind != "text-painted") {
         kinds.push_back(event.kind);
       }

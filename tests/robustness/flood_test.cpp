@@ -20,7 +20,7 @@
 namespace robustness {
 namespace {
 
-using e2e::EventLine;
+using testkit::EventLine;
 
 constexpr int kSenders = 50;
 constexpr int kImsPerSender = 10;
@@ -33,7 +33,7 @@ constexpr int kImsPerFriend = 3;
 // its time to minimise an IM among hundreds.
 constexpr auto kFloodPatience = 240s;
 
-std::string DeniedForm(std::string_view name) { return clientkit::Trim(clientkit::LowerCase(name)); }
+std::string DeniedForm(std::string_view name) { return clienttext::Trim(clienttext::LowerCase(name)); }
 
 std::string Name(int sender) { return "Flooder" + std::to_string(101 + sender).substr(1); }
 
@@ -47,11 +47,11 @@ std::string Spelling(int sender, int variant) {
       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 2, 0}, {3, 0, 2}, {2, 1, 1}, {1, 0, 1}, {0, 2, 2}}};
   const Form& form = forms[static_cast<std::size_t>(variant)];
   std::string letters = Name(sender);
-  if (form.letterCase == 1) letters = clientkit::UpperCase(letters);
-  if (form.letterCase == 2) letters = clientkit::LowerCase(letters);
+  if (form.letterCase == 1) letters = clienttext::UpperCase(letters);
+  if (form.letterCase == 2) letters = clienttext::LowerCase(letters);
   if (form.letterCase == 3) {
-    for (std::size_t i = 0; i < letters.size(); i += 2) letters[i] = clientkit::UpperCase(letters.substr(i, 1))[0];
-    for (std::size_t i = 1; i < letters.size(); i += 2) letters[i] = clientkit::LowerCase(letters.substr(i, 1))[0];
+    for (std::size_t i = 0; i < letters.size(); i += 2) letters[i] = clienttext::UpperCase(letters.substr(i, 1))[0];
+    for (std::size_t i = 1; i < letters.size(); i += 2) letters[i] = clienttext::LowerCase(letters.substr(i, 1))[0];
   }
   std::string spelling(static_cast<std::size_t>(form.spacesBefore), ' ');
   spelling += letters;
@@ -93,7 +93,7 @@ std::vector<FloodIm> PuntsAmongFriends() {
 
 bool IsPunt(const FloodIm& im) { return im.message != "hello"; }
 
-std::string SenderOf(const EventLine& event) { return clientkit::SenderFromCaption(event.detail); }
+std::string SenderOf(const EventLine& event) { return clienttext::SenderFromCaption(event.detail); }
 
 std::size_t CountFor(const std::vector<EventLine>& events, const std::string& caption) {
   return static_cast<std::size_t>(std::ranges::count(events, caption, &EventLine::detail));
@@ -221,22 +221,22 @@ TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnc
 // the watch race, and whichever comes first takes it.
 TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarded) {
   ASSERT_TRUE(program->ChooseImMenuItem({"Ignore Bot"}));
-  const HWND ignore = e2e::WaitForTopLevel(program->processId(), "", e2e::CobaltDoru::kIgnoreCaption);
+  const HWND ignore = testkit::WaitForTopLevel(program->processId(), "", testkit::CobaltDoru::kIgnoreCaption);
   ASSERT_NE(ignore, nullptr);
   std::set<std::string> ignored;
   for (int sender = 0; sender < kIgnoredSenders; ++sender) {
     program->AddIgnoreName(Name(sender));
-    ignored.insert(clientkit::LowerCase(Name(sender)));
+    ignored.insert(clienttext::LowerCase(Name(sender)));
   }
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->IgnoreNames().size() == ignored.size(); }));
-  e2e::Click(program->Control(ignore, "Start"));
+  testkit::Click(program->Control(ignore, "Start"));
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->Control(ignore, "Stop") != nullptr; }));
   ASSERT_NO_FATAL_FAILURE(Activate());
 
   const std::vector<FloodIm> ims = PuntFlood(kImsPerSender);
   std::vector<std::string> listed, unlisted;  // captions
   for (const FloodIm& im : ims)
-    (ignored.contains(clientkit::LowerCase(im.sender)) ? listed : unlisted).push_back(im.Caption());
+    (ignored.contains(clienttext::LowerCase(im.sender)) ? listed : unlisted).push_back(im.Caption());
   ASSERT_NO_FATAL_FAILURE(Flood(ims));
   const auto closedOrGuarded = [](const Outcome& im) { return im.closed || (im.killed && im.minimised); };
   const auto guardedOnly = [](const Outcome& im) { return !im.closed && im.killed && im.minimised; };

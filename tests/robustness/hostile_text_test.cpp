@@ -14,11 +14,11 @@
 namespace robustness {
 namespace {
 
-using e2e::EventLine;
+using testkit::EventLine;
 
 constexpr std::size_t kMebibyte = 1 << 20;
 constexpr std::size_t kCaptionLength = 64 * 1024;
-const std::string kSiteSignature(testkit::settings::kSiteSignature);
+const std::string kSiteSignature(testkit::kSiteSignature);
 
 // Every byte value from 0x01 to 0xFF, in order, the space left out when asked.
 std::string EveryByte(bool withTheSpace) {

@@ -30,7 +30,7 @@ bool IsAdvertisementLine(std::string_view line) {
   if (line == kBanner) return true;
   if (!line.starts_with(kPrefix)) return false;
   const std::string_view message = line.substr(kPrefix.size());
-  const std::vector<std::string>& fixed = expected::kFixedAdvertisements;
+  const std::vector<std::string>& fixed = testkit::kFixedAdvertisements;
   return std::ranges::find(fixed, message) != fixed.end() || IsDeniedCountMessage(message) ||
          message.starts_with("Protecting ");
 }

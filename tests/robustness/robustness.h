@@ -21,11 +21,11 @@ namespace robustness {
 
 using namespace std::chrono_literals;
 
-using expected::IsRetortTo;
-using expected::kBanner;
-using expected::kGuardBanner;
-using expected::kPrefix;
-using expected::PuntKind;
+using testkit::IsRetortTo;
+using testkit::kBanner;
+using testkit::kGuardBanner;
+using testkit::kPrefix;
+using testkit::PuntKind;
 
 // The minute advertisement's lines: BannerLine, or LinePrefix and one of the seven messages.
 bool IsAdvertisementLine(std::string_view line);
@@ -58,7 +58,7 @@ using practice::ImCaptionForm;
 
 // A command line of the script that delivers an IM from that sender, any bytes in either text.
 std::string ImCommand(std::string_view sender, std::string_view message, ImCaptionForm form = ImCaptionForm::Arrow);
-using expected::ImCaption;
+using testkit::ImCaption;
 
 class RobustnessTest : public testing::Test {
  protected:
@@ -76,8 +76,8 @@ class RobustnessTest : public testing::Test {
   // Lets the program's timers run, then the client has seen all it will of them.
   void QuietSpell();
 
-  std::optional<e2e::ScriptedClient> client;
-  std::optional<e2e::CobaltDoru> program;
+  std::optional<testkit::ScriptedClient> client;
+  std::optional<testkit::CobaltDoru> program;
   std::optional<LivenessProbe> probe;
 };
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "clientkit/client_kit.h"
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "forms/forms.h"
 #include "protection/tick_agenda.h"
+#include "testing/counting_window_system.h"
 #include "testing/processes.h"
 #include "testing/pump_until.h"
 #include "testing/window_tools.h"
@@ -138,7 +138,7 @@ TEST_F(WiringWindowEvents, TicksAtOnceOnAnotherProgramsWindowOnlyWhileEnabled) {
 // Whose a window is, the events ask through the window system they are given; the windows that
 // the client makes go to the agenda, and no other program's wake the timer.
 TEST_F(WiringWindowEvents, FollowingOneClientItWakesOnlyForItsWindowsAndNamesThoseItMakes) {
-  clientkit::CountingWindowSystem counting(win32);
+  testkit::CountingWindowSystem counting(win32);
   int ticks = 0;
   Timer timer(form, kLongInterval, true, [&] { ++ticks; });
   ClientWindowEvents events(counting, timer, agenda);

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "clientkit/client_kit.h"
-#include "clientkit/counting_window_system.h"
 #include "clientkit/win32_window_system.h"
 #include "forms/forms.h"
 #include "protection/chance.h"
 #include "shield/shield_section.h"
+#include "testing/counting_window_system.h"
 #include "testing/pump_until.h"
 #include "testing/scripted_client.h"
 #include "wiring/wiring.h"
@@ -73,9 +73,9 @@ class WiringGuard : public testing::Test {
     return guardTicks;
   }
 
-  e2e::ScriptedClient client;
+  testkit::ScriptedClient client;
   clientkit::Win32WindowSystem win32;
-  clientkit::CountingWindowSystem counting{win32};
+  testkit::CountingWindowSystem counting{win32};
   clientkit::ClientKit kit{counting};
   forms::Form form{{.caption = "Wiring test", .taskbarButton = false}};
   forms::ListBox list1{form, {120, 120, 1695, 450}, {"Arial", 8.25}};
@@ -134,7 +134,7 @@ TEST_F(WiringGuard, AMissedControlInTheSectionMakesTheGuardReadEveryImOnce) {
 // The ignore watch beside the guard's shield: idle, it costs no more than its net; a listed
 // sender's new IM is closed, and so is one renamed to a listed sender.
 TEST_F(WiringGuard, TheIgnoreWatchBesideTheShieldReadsOnlyWhatChanged) {
-  clientkit::CountingWindowSystem ignoreCounting{win32};
+  testkit::CountingWindowSystem ignoreCounting{win32};
   clientkit::ClientKit ignoreKit{ignoreCounting};
   forms::ListBox names{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
   names.Append("Pest");

@@ -32,7 +32,7 @@ struct CaptionedIm {
 };
 
 // An IM's text control and the message it holds, read together.
-struct HeldIm {
+struct ImMessage {
   WindowHandle control = nullptr;
   std::string message;
 };
@@ -73,9 +73,9 @@ class ClientKit {
 
   // Instant-message windows.
   WindowHandle FindOpenIm();
-  // The sender and the message of the IM in front, as the member reads them. The handlers read
-  // every IM through CaptionedImOf and the guard's own reads; these serve a caller that wants the
-  // front IM alone, and the kit's tests of the caption and message rules on real windows.
+  // The sender and the message of the IM in front, as the member reads them. The program does not
+  // call these: its handlers read every IM through CaptionedImOf and ImMessageOf. Kept as the kit's
+  // reads of the front IM alone, which its tests hold to the caption and message rules.
   std::string ImSenderName();
   std::string ImMessageText();
   void KillImText(WindowHandle im);
@@ -85,12 +85,10 @@ class ClientKit {
   std::vector<CaptionedIm> ImWindows();
   // The same, only those with any child window: an IM without any has lost its text control.
   std::vector<WindowHandle> ImWindowsWithChildren();
-  // The message of a window while it is an IM of either form that holds its text control, cut
-  // by the sender of its own caption; nothing when it is no such IM (or no longer one).
-  std::optional<std::string> HeldImMessage(WindowHandle window);
-  // The same with the control it came from, so that a kill needs no second lookup.
-  std::optional<HeldIm> HeldImOf(WindowHandle window);
-  std::optional<HeldIm> HeldImOf(const CaptionedIm& im);  // its caption read already
+  // The message of an IM while it holds its text control, cut by the sender of its caption, with
+  // the control it came from, so that a kill needs no second lookup; nothing when it has no text
+  // control (or no longer has one).
+  std::optional<ImMessage> ImMessageOf(const CaptionedIm& im);
   // The window and its caption while it bears an IM caption of either form; nothing otherwise.
   std::optional<CaptionedIm> CaptionedImOf(WindowHandle window);
   // The direct child of the MDI area that window is, or is a child of: how an IM window is

@@ -1,7 +1,7 @@
 // The client's class names and captions that the kit looks for.
 #pragma once
 
-namespace clientkit::names {
+namespace clienttext::names {
 
 inline constexpr char kFrameClass[] = "AOL Frame25";
 inline constexpr char kFrameTitle[] = "America  Online";  // two blanks
@@ -26,4 +26,4 @@ inline constexpr char kModalClass[] = "_AOL_Modal";
 inline constexpr char kFavoritePlacesCaption[] = "Favorite Places";
 inline constexpr char kFileTransferCaption[] = "File Transfer *";
 
-}  // namespace clientkit::names
+}  // namespace clienttext::names

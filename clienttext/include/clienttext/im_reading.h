@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace clientkit {
+namespace clienttext {
 
 // A class name is read into this many characters, its NUL included: at most 249 of it count.
 inline constexpr std::size_t kClassNameBuffer = 250;
@@ -24,4 +24,4 @@ bool IsImCaption(std::string_view caption);
 // keeps it, and shows what follows it.
 std::size_t JudgedLength(long long answered, std::size_t room);
 
-}  // namespace clientkit
+}  // namespace clienttext

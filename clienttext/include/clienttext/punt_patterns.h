@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace clientkit {
+namespace clienttext {
 
 // The most of a control's text that the guard and the shield read, whatever length the control
 // reports: the patterns are substring tests, so a match within this much decides, and a longer
@@ -19,4 +19,4 @@ enum class PuntKind { SignaturePunt, ErrorPunt };
 // throws nothing, so that code inside the client's process may call it.
 std::optional<PuntKind> ClassifyPunt(std::string_view message);
 
-}  // namespace clientkit
+}  // namespace clienttext

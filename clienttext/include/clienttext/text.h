@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace clientkit {
+namespace clienttext {
 
 // Whole-text pattern test: "*" any run, "?" one character, "#" one digit, "[list]" and
 // "[!list]" one character in or not in the list (single characters and low-high ranges).
@@ -42,9 +42,4 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view wanted);
 // True when text begins with prefix, letters compared without regard to case. Allocates nothing.
 bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
-// Where a text is shown to a person: Windows-1252 to UTF-8 and back. Characters that
-// Windows-1252 lacks become "?".
-std::string Cp1252ToUtf8(std::string_view text);
-std::string Utf8ToCp1252(std::string_view text);
-
-}  // namespace clientkit
+}  // namespace clienttext

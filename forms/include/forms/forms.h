@@ -39,6 +39,10 @@ struct Picture {
 int TwipsToPixelsX(int twips);
 int TwipsToPixelsY(int twips);
 
+// Every control and menu gives its window or menu by handle(), as the platform's own do. The program
+// passes a few to the kit; the rest it does not call, and they are kept for whatever looks at the
+// windows themselves.
+
 // Anything a control can be placed in.
 class Container {
  public:
@@ -118,7 +122,9 @@ class ListBox {
   std::string Item(int index) const;
   void Clear();
   void Select(int index);
-  int Selected() const;  // -1 when nothing is selected
+  // -1 when nothing is selected. The program does not call this: it only selects, and this reads
+  // the selection back, as a list box of the platform's does.
+  int Selected() const;
 
  private:
   HWND window_ = nullptr;

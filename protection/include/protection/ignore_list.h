@@ -13,6 +13,5 @@ void ClearIgnoreList(forms::ListBox& ignoredNames);
 // The agenda's visits: while the shield serves, the IMs it says are new or renamed, those it does
 // not watch and the net's step; otherwise the windows named and then every IM.
 void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames, TickAgenda& agenda);
-void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames);  // every IM, none named
 
 }  // namespace protection

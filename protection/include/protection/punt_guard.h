@@ -17,8 +17,8 @@
 
 namespace protection {
 
-using clientkit::ClassifyPunt;
-using clientkit::PuntKind;
+using clienttext::ClassifyPunt;
+using clienttext::PuntKind;
 
 // The names denied during this run, in order: List1 shows them, List2 serves the duplicate test.
 struct DeniedList {
@@ -29,6 +29,5 @@ struct DeniedList {
 std::string Retort(PuntKind kind, int n);  // n from 1 to 5
 // The agenda's visits, the shield's word and the windows made heard by it already.
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, TickAgenda& agenda);
-void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw);  // every IM, none named
 
 }  // namespace protection

@@ -84,10 +84,6 @@ class TickAgenda {
   void Visit(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
              const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit);
 
-  // What a test may look at.
-  std::size_t namedCount() const { return named_.size(); }
-  bool synced() const { return synced_; }
-
  private:
   struct Named {
     clientkit::WindowHandle window = nullptr;

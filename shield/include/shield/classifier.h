@@ -18,10 +18,10 @@ namespace shield {
 
 template <typename Windows, typename Handle>
 bool ClassBegins(Windows& windows, Handle window, std::string_view name, bool whole = false) noexcept {
-  char buffer[clientkit::kClassNameBuffer];
+  char buffer[clienttext::kClassNameBuffer];
   const std::size_t length = windows.ClassName(window, buffer, sizeof buffer);
   const std::string_view className(buffer, length < sizeof buffer ? length : 0);
-  return (!whole || className.size() == name.size()) && clientkit::ClassNameBegins(className, name);
+  return (!whole || className.size() == name.size()) && clienttext::ClassNameBegins(className, name);
 }
 
 template <typename Windows, typename Handle>
@@ -36,9 +36,9 @@ Handle FirstChildOfClass(Windows& windows, Handle parent, std::string_view name)
 // Frame25". None otherwise. Its caption is not looked at here: it may be set later.
 template <typename Windows, typename Handle>
 Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
-  using clientkit::names::kFrameClass;
-  using clientkit::names::kImTextClass;
-  using clientkit::names::kMdiClass;
+  using clienttext::names::kFrameClass;
+  using clienttext::names::kImTextClass;
+  using clienttext::names::kMdiClass;
   if (control == nullptr || !ClassBegins(windows, control, kImTextClass)) return nullptr;
   const Handle im = windows.Parent(control);
   if (im == nullptr || !windows.OnThisThread(im)) return nullptr;
@@ -54,8 +54,8 @@ Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
 
 // The message is the control's text without the sender's name and two more characters.
 inline bool IsPunt(std::string_view controlText, std::string_view caption) noexcept {
-  const std::size_t senderLength = clientkit::SenderInCaption(caption).size();
-  return clientkit::ClassifyPunt(clientkit::MessageInControlText(controlText, senderLength)).has_value();
+  const std::size_t senderLength = clienttext::SenderInCaption(caption).size();
+  return clienttext::ClassifyPunt(clienttext::MessageInControlText(controlText, senderLength)).has_value();
 }
 
 }  // namespace shield

@@ -61,15 +61,6 @@ class WindowTable {
   }
   std::size_t IndexOf(const Record& record) const noexcept { return static_cast<std::size_t>(&record - records_); }
 
-  // Every record in use, whatever its thread: the caller takes only its own thread's.
-  template <typename Visit>
-  void ForEach(const Visit& visit) noexcept {
-    for (std::size_t at = 0; at < Size; ++at) {
-      const Handle key = keys_[at].load(std::memory_order_acquire);
-      if (key != nullptr && key != Freed()) visit(key, records_[at]);
-    }
-  }
-
  private:
   static Handle Freed() noexcept { return reinterpret_cast<Handle>(~std::uintptr_t{0}); }
 

@@ -11,7 +11,7 @@
 #include "testing/box_answerer.h"
 #include "testing/processes.h"
 
-namespace e2e {
+namespace testkit {
 
 class CobaltDoru {
  public:
@@ -20,7 +20,7 @@ class CobaltDoru {
   static constexpr char kIgnoreCaption[] = "IM Ignore";
 
   // Started from the exe at that path; nothing waited for.
-  explicit CobaltDoru(const std::string& exe = testkit::ProgramExe());
+  explicit CobaltDoru(const std::string& exe = ProgramExe());
   ~CobaltDoru();  // closed, ended by force if it does not go
   CobaltDoru(const CobaltDoru&) = delete;
   CobaltDoru& operator=(const CobaltDoru&) = delete;
@@ -29,7 +29,7 @@ class CobaltDoru {
 
   HWND WaitForSplash() const;
   // Clicks the splash picture, answers the notice and waits for the main window; gives the notice.
-  std::optional<testkit::Box> PassSplash();
+  std::optional<Box> PassSplash();
   HWND MainWindow() const;  // 0 while it is not shown
 
   // A control of a window of the program by its caption.
@@ -51,7 +51,7 @@ class CobaltDoru {
  private:
   HWND MainWindowPart(std::string_view besideCaption, std::string_view className) const;
 
-  testkit::Process process_;
+  Process process_;
 };
 
-}  // namespace e2e
+}  // namespace testkit

@@ -11,13 +11,13 @@
 
 #include "testing/processes.h"
 
-namespace e2e {
+namespace testkit {
 
 // The process's first visible top-level window of that class (any class when empty) whose
 // caption is exactly the caption given (any caption when none).
 HWND FindTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption = {});
 HWND WaitForTopLevel(DWORD processId, std::string_view className, std::optional<std::string_view> caption = {},
-                     testkit::Milliseconds timeout = testkit::kPatience);
+                     Milliseconds timeout = kPatience);
 // Every window below root, depth first, in z-order.
 std::vector<HWND> Descendants(HWND root);
 // The first window below root whose caption is exactly the caption given.
@@ -34,4 +34,4 @@ void Type(HWND edit, std::string_view text);
 // The Enter key, down and up; the window's message loop makes its character 13, as for a person's key.
 void PressEnter(HWND window);
 
-}  // namespace e2e
+}  // namespace testkit

@@ -14,9 +14,7 @@
 
 #include "practice_client/practice_client.h"
 
-namespace practice {
-
-namespace printing {
+namespace testkit {
 
 inline std::string MessageName(UINT message) {
   switch (message) {
@@ -72,20 +70,23 @@ inline bool IsKey(UINT message) { return message == WM_KEYDOWN || message == WM_
 // The messages whose first parameter means something even when it is zero.
 inline bool TakesWParam(UINT message) { return IsKey(message) || message == WM_CHAR || message == WM_COMMAND; }
 
-}  // namespace printing
+}  // namespace testkit
+
+// In the practice client's namespace, where GoogleTest looks for the printer of its type.
+namespace practice {
 
 // The message by name with the parameters that it carries: WM_KEYUP(VK_SPACE), WM_SETTEXT("hi"),
 // WM_CHAR(13), WM_CLOSE. Any other field that is not zero shows too, so two different messages
 // never print alike.
 inline void PrintTo(const RecordedMessage& message, std::ostream* out) {
   std::vector<std::string> parameters;
-  if (printing::TakesWParam(message.message) || message.wParam != 0) {
-    parameters.push_back(printing::IsKey(message.message) ? printing::KeyName(message.wParam)
-                                                          : std::to_string(message.wParam));
+  if (testkit::TakesWParam(message.message) || message.wParam != 0) {
+    parameters.push_back(testkit::IsKey(message.message) ? testkit::KeyName(message.wParam)
+                                                         : std::to_string(message.wParam));
   }
   if (message.lParam != 0) parameters.push_back("lParam " + std::to_string(message.lParam));
-  if (message.message == WM_SETTEXT || !message.text.empty()) parameters.push_back(printing::Quoted(message.text));
-  *out << printing::MessageName(message.message);
+  if (message.message == WM_SETTEXT || !message.text.empty()) parameters.push_back(testkit::Quoted(message.text));
+  *out << testkit::MessageName(message.message);
   if (parameters.empty()) return;
   *out << "(";
   for (std::size_t i = 0; i < parameters.size(); ++i) *out << (i == 0 ? "" : ", ") << parameters[i];
@@ -94,7 +95,7 @@ inline void PrintTo(const RecordedMessage& message, std::ostream* out) {
 
 }  // namespace practice
 
-namespace sequences {
+namespace testkit {
 
 using Sequence = std::vector<practice::RecordedMessage>;
 
@@ -151,4 +152,4 @@ inline testing::AssertionResult ReceivedExactly(const Sequence& received, const 
                                      << "\n  expected: " << Listed(expected) << "\n  received: " << Listed(received);
 }
 
-}  // namespace sequences
+}  // namespace testkit

@@ -12,7 +12,7 @@
 #include "shield/shield_section.h"
 #include "testing/processes.h"
 
-namespace programside {
+namespace testkit {
 
 inline constexpr UINT kProgramWake = WM_APP + 7;  // what the program's link posts to it on a wake-up
 enum Command : WPARAM { kDeactivate, kActivate, kRestart };
@@ -46,8 +46,8 @@ class Program {
   void Kill();               // it never switches its guard off
 
  private:
-  testkit::Process process_;
+  Process process_;
   HWND window_ = nullptr;
 };
 
-}  // namespace programside
+}  // namespace testkit

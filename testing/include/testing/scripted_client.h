@@ -16,10 +16,9 @@
 #include "practice_script/script_text.h"
 #include "testing/processes.h"
 
-namespace e2e {
+namespace testkit {
 
 using practice::script::EventLine;
-using testkit::Milliseconds;
 
 class ScriptedClient {
  public:
@@ -45,15 +44,15 @@ class ScriptedClient {
   std::vector<EventLine> EventsOfKind(std::string_view kind) const;
   std::vector<std::string> ChatLines() const;  // the details of the chat-line events, in order
   // Waits until count events of the kind have come, counted from the client's start.
-  bool WaitForEvents(std::string_view kind, std::size_t count, Milliseconds timeout = testkit::kPatience) const;
+  bool WaitForEvents(std::string_view kind, std::size_t count, Milliseconds timeout = kPatience) const;
   // Waits for the first event that passes the test.
   std::optional<EventLine> WaitForEvent(const std::function<bool(const EventLine&)>& test,
-                                        Milliseconds timeout = testkit::kPatience) const;
+                                        Milliseconds timeout = kPatience) const;
 
  private:
   void ReadEvents();
 
-  testkit::Process process_;
+  Process process_;
   HWND frame_ = nullptr;
   int syncs_ = 0;
   mutable std::mutex mutex_;
@@ -64,4 +63,4 @@ class ScriptedClient {
   std::thread reader_;
 };
 
-}  // namespace e2e
+}  // namespace testkit

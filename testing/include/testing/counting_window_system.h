@@ -6,9 +6,9 @@
 
 #include "clientkit/window_system.h"
 
-namespace clientkit {
+namespace testkit {
 
-class CountingWindowSystem final : public ForwardingWindowSystem {
+class CountingWindowSystem final : public clientkit::ForwardingWindowSystem {
  public:
   using ForwardingWindowSystem::ForwardingWindowSystem;
 
@@ -21,4 +21,4 @@ class CountingWindowSystem final : public ForwardingWindowSystem {
   std::size_t calls_ = 0;
 };
 
-}  // namespace clientkit
+}  // namespace testkit
