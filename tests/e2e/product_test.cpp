@@ -76,12 +76,17 @@ class Product : public testing::Test {
     return std::ranges::count(client.EventsOfKind(kind), detail, &EventLine::detail);
   }
 
-  // The window that a client command opened, as the script told.
+  // The window that a client command opened, as the script told: read, or gone already (the idle
+  // bot may close a box before the client reads its caption).
   HWND Opened(const std::string& command) {
-    const std::size_t before = client.EventsOfKind("opened").size();
+    const std::size_t before = client.Events().size();
     client.Do(command);
-    const std::vector<EventLine> opened = client.EventsOfKind("opened");
-    return opened.size() > before ? reinterpret_cast<HWND>(opened.back().window) : nullptr;
+    const std::vector<EventLine> after = client.Events();
+    for (std::size_t line = after.size(); line > before; --line) {
+      const EventLine& event = after[line - 1];
+      if (event.kind == "opened" || event.kind == "opened-gone") return reinterpret_cast<HWND>(event.window);
+    }
+    return nullptr;
   }
 
   // The member closes the IM that came last.
