@@ -216,7 +216,10 @@ start_wine() {
 tell_wine_about_window_manager() {
   local managed=N
   if [ -z "${PRIVATE_DISPLAY:-}" ]; then
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then managed=Y; fi
+    # Without xprop (x11-utils) to ask, a person's display is taken to have one.
+    if ! command -v xprop >/dev/null || xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      managed=Y
+    fi
     log "window manager on $DISPLAY: $([ "$managed" = Y ] && echo yes || echo none, Wine draws the frames)"
   fi
   setarch -R "$WINE_DIR/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 || true

@@ -20,14 +20,19 @@ extern "C" __declspec(dllexport) void CALLBACK
 // The program's hook on the messages of the client's thread, set while it waits for the shield to
 // serve: in-context window events run only while the client makes a window, and this runs at the
 // next message the thread takes, so that the shield adopts what is open at once. It serves the
-// hook the section names, judged as any other; one look at the section per interval.
+// hook the section names, judged as any other; one look at the section per interval, and one at
+// each WM_NULL, the program's signal to start: an idle client may take no other message for long,
+// and the answer the shield holds for an earlier hook may still be that it serves.
 extern "C" __declspec(dllexport) LRESULT CALLBACK ShieldThreadStarted(int code, WPARAM wParam, LPARAM lParam) noexcept {
   static std::atomic<DWORD> lookedAt{0};
   if (code == HC_ACTION) {
     const DWORD now = GetTickCount();
-    if (internal::Serving() && internal::GuardsLately()) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    const bool startSignal = message != nullptr && message->message == WM_NULL;
+    if (startSignal) internal::LookAgain();
+    if (!startSignal && internal::Serving() && internal::GuardsLately()) {
       internal::AdoptUnlessAdopted();
-    } else if (now - lookedAt.load() >= internal::kCheckMs) {
+    } else if (startSignal || now - lookedAt.load() >= internal::kCheckMs) {
       // Stamped only when it looks: a thread that takes a message more often than that still looks.
       lookedAt.store(now);
       internal::HookServed(reinterpret_cast<void*>(internal::NamedHook()));

@@ -139,6 +139,8 @@ bool GuardsLately() noexcept {
   return served.load();
 }
 
+void LookAgain() noexcept { looked.store(false); }
+
 bool HookServed(void* hook) noexcept {
   if (hook == nullptr) return false;
   if (hook == servedHook.load()) return GuardsLately();

@@ -36,6 +36,8 @@ inline constexpr DWORD kCheckMs = 50;
 bool HookServed(void* hook) noexcept;
 // The same for the hook served now, looked at most once per kCheckMs.
 bool GuardsLately() noexcept;
+// The next GuardsLately judges afresh, whatever it answered within the interval.
+void LookAgain() noexcept;
 // Whether the module serves a hook now (as last looked), and which.
 bool Serving() noexcept;
 void* ServedHook() noexcept;
