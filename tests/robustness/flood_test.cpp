@@ -158,12 +158,14 @@ class Flooding : public RobustnessTest {
     EXPECT_EQ(program->DeniedCount(), std::to_string(kSenders));
   }
 
-  // The first denial is announced while the flood is still coming in, not after it.
+  // The first denial is announced while the guard is still killing the flood's punts, not after
+  // the last kill: an order, whatever the speed at which the client opens the flood.
   void ExpectTheChatToFlowDuringTheFlood() {
     const std::vector<EventLine> lines = client->EventsOfKind("chat-line");
-    const std::vector<EventLine> opened = client->EventsOfKind("im-opened");
+    const std::vector<EventLine> killed = client->EventsOfKind("text-destroyed");
     ASSERT_GT(lines.size(), linesBefore + 1);
-    EXPECT_LT(lines[linesBefore + 1].micros, opened.back().micros) << "the first retort waited for the flood's end";
+    ASSERT_FALSE(killed.empty());
+    EXPECT_LT(lines[linesBefore + 1].micros, killed.back().micros) << "the first retort waited for the last kill";
   }
 
   void ExpectTheProgramAnsweredThroughout() {
