@@ -1,5 +1,7 @@
 // The windows already open when the shield begins to serve a hook, taken as if made then: every
 // MDI child of the client's frame, its first text control and its caption.
+#include <utility>
+
 #include "clienttext/client_names.h"
 #include "shield_internal.h"
 
@@ -12,9 +14,12 @@ using clienttext::names::kMdiClass;
 
 // Each step looks at no more than this many windows of the MDI area and watches no more than this
 // many IMs (some hundred microseconds each under Wine), so that no call keeps the client long; the
-// next step follows on a timer of the MDI area's, which dies with it. The area's children are walked in order, each
-// looked at again before it is touched: a window closed under the walk sends it back to the first
-// child (those watched already cost a look-up), a few times at most; the rest is then the guard's.
+// next step follows on a timer of the MDI area's, which dies with it. The area's children are
+// walked in order, each looked at again before it is touched, and walked again while a pass found
+// one not yet watched: a window raised or activated under the walk moves behind it, and the next
+// pass finds it (those watched already cost a look-up). Each pass after the first needs an IM
+// watched anew, so the passes end. A window closed under the walk sends it back to the first
+// child, a few times at most; the rest is then the guard's.
 constexpr int kLookedAtPerStep = 32;
 constexpr int kWatchedPerStep = 4;
 constexpr int kAdoptionRestarts = 8;
@@ -25,14 +30,17 @@ constexpr UINT_PTR kAdoptionTimer = 0xC0BAAD07;
 struct Adoption {
   DWORD thread = 0;
   HWND area = nullptr;
-  HWND next = nullptr;  // none: nothing more to adopt
+  HWND next = nullptr;    // none: nothing more to adopt
+  bool firstPass = true;  // takes every IM: one watched for an earlier hook is shown for this one
+  bool foundNew = false;  // in this pass: another pass follows
   int restarts = 0;
   bool timed = false;
 };
 Adoption adoption;
-// The hook whose windows were adopted: a hook begun on another thread of the client is adopted
-// when the frame's thread next runs the shield.
-std::atomic<void*> adoptedFor{nullptr};
+// The serving whose windows were adopted, and the one the section was told of: serving begun on
+// another thread of the client is adopted when the frame's thread next runs the shield.
+std::atomic<unsigned> adoptedFor{0};
+std::atomic<unsigned> announced{0};
 
 void EndAdoption() noexcept {
   if (adoption.timed) KillTimer(adoption.area, kAdoptionTimer);
@@ -56,6 +64,18 @@ bool RestartAdoption() noexcept {
   if (++adoption.restarts > kAdoptionRestarts || !IsWindow(adoption.area)) return false;
   adoption.next = GetWindow(adoption.area, GW_CHILD);
   return true;
+}
+
+// The pass ended: another while this one watched an IM anew.
+void EndPass() noexcept {
+  adoption.firstPass = false;
+  if (!std::exchange(adoption.foundNew, false)) return;
+  adoption.next = IsWindow(adoption.area) ? GetWindow(adoption.area, GW_CHILD) : nullptr;
+}
+
+bool Watched(HWND im, HWND text) noexcept {
+  const Shielded* record = RecordOf(text);
+  return record != nullptr && !record->released && WatchesCaption(im);
 }
 
 void CALLBACK AdoptOnTimer(HWND, UINT, UINT_PTR, DWORD) noexcept { AdoptionStep(); }
@@ -87,10 +107,14 @@ void AdoptionStep() noexcept {
     }
     adoption.next = GetWindow(child, GW_HWNDNEXT);
     const HWND text = FirstChildOfClass(child, kImTextClass);
-    if (text != nullptr && ImOfTextControl(text) == child) {
+    if (text != nullptr && ImOfTextControl(text) == child && (adoption.firstPass || !Watched(child, text))) {
+      const bool known = Watched(child, text);
       Watch(child, text);
       ++watched;
+      // One that cannot be watched is counted missed, and asks for no other pass.
+      adoption.foundNew = adoption.foundNew || (!known && Watched(child, text));
     }
+    if (adoption.next == nullptr) EndPass();
   }
   if (!walking || adoption.next == nullptr) {
     EndAdoption();
@@ -99,12 +123,14 @@ void AdoptionStep() noexcept {
   }
 }
 
-// On the thread that began serving, when it made the client's frame.
+namespace {
+
+// On the frame's thread, whose MDI area holds the IMs.
 void BeginAdoption() noexcept {
   const HWND frame = FrameOfThisThread();
   const HWND area = frame == nullptr ? nullptr : FirstChildOfClass(frame, kMdiClass);
   if (area == nullptr) return;
-  adoptedFor.store(ServedHook());
+  adoptedFor.store(Servings());
   EndAdoption();
   adoption.thread = GetCurrentThreadId();
   adoption.area = area;
@@ -112,8 +138,12 @@ void BeginAdoption() noexcept {
   AdoptionStep();
 }
 
+}  // namespace
+
 void AdoptUnlessAdopted() noexcept {
-  if (adoptedFor.load() != ServedHook()) BeginAdoption();
+  const unsigned serving = Servings();
+  if (announced.exchange(serving) != serving) WriteSection(kNothingMore);
+  if (adoptedFor.load() != serving) BeginAdoption();
   AdoptionStep();
 }
 

@@ -13,7 +13,7 @@ extern "C" __declspec(dllexport) void CALLBACK
   // Delivered out of context, the call would be in the program's own process, on a window of
   // another: the section of that name is none, and the hook is then foreign.
   if (!internal::HookServed(hook)) return;
-  internal::AdoptionStep();
+  internal::AdoptUnlessAdopted();
   if (const HWND im = internal::ImOfTextControl(window)) internal::Watch(im, window);
 }
 
@@ -35,7 +35,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ShieldThreadStarted(int code, 
     } else if (startSignal || now - lookedAt.load() >= internal::kCheckMs) {
       // Stamped only when it looks: a thread that takes a message more often than that still looks.
       lookedAt.store(now);
-      internal::HookServed(reinterpret_cast<void*>(internal::NamedHook()));
+      if (internal::HookServed(reinterpret_cast<void*>(internal::NamedHook()))) internal::AdoptUnlessAdopted();
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -8,24 +8,29 @@ namespace {
 
 // What the guard would make of the control's text now: the IM it read it as the text of, and
 // whether it is a punt. No IM when it would not judge it at all. Runs the control's and any
-// subclass's code: anything may have changed after it.
+// subclass's code: anything may have changed after it. The punt patterns run only when the text,
+// caption or IM differ from those of the judgement given, the dearest part of a paint's look.
 struct Judgement {
   HWND im = nullptr;
   bool punt = false;
   Fingerprint of;
+  bool judged = true;  // false: unchanged, the patterns not run
 };
 
-Judgement JudgeText(HWND control) noexcept {
+Judgement JudgeText(HWND control, const Fingerprint* unchangedFrom) noexcept {
   HeapText caption;
   const HWND im = ImWithCaption(control, caption);
   HeapText text;
   if (im == nullptr || !ReadControlText(control, text)) return {};
-  return {im, IsPunt(text.view(), caption.view()), {im, text.length(), HashOf(text.view()), HashOf(caption.view())}};
+  const Fingerprint of{im, text.length(), HashOf(text.view()), HashOf(caption.view())};
+  if (unchangedFrom != nullptr && *unchangedFrom == of) return {im, false, of, false};
+  return {im, IsPunt(text.view(), caption.view()), of};
 }
 
 // Written only when that changes what the slot shows, and then with what else is given to write.
 template <typename Also>
 bool ShowInSlotAnd(Shielded& record, HWND im, const Also& also) noexcept {
+  if (record.im) return false;  // an IM window has no slot: its text control's shows it
   const LONG clearing = Clearings();
   if (record.published.clearing != clearing) record.published = {false, nullptr, false, 0, clearing};
   const Published wanted{im != nullptr, im, im != nullptr && record.punt, record.claim, clearing};
@@ -34,9 +39,9 @@ bool ShowInSlotAnd(Shielded& record, HWND im, const Also& also) noexcept {
       (!wanted.shown || now.claim == wanted.claim)) {
     return false;
   }
-  const std::size_t index = Records().IndexOf(record);
+  const std::size_t index = TextRecords().IndexOf(record);
   const SlotValue value =
-      wanted.shown ? SlotValue{Records().WindowOf(record), im, record.claim, wanted.held} : SlotValue{};
+      wanted.shown ? SlotValue{TextRecords().WindowOf(record), im, record.claim, wanted.held} : SlotValue{};
   const bool written = WriteSection([&](SharedState& state) noexcept {
     WriteSlot(state.watched[index], value);
     InterlockedIncrement(&state.published);
@@ -70,8 +75,8 @@ void Hold(HWND window, HWND im) noexcept {
   PostWake(wake);
 }
 
-// One hold looked at: the guard gone, the hold's bound reached, the text or the IM changed by a
-// way no message shows, or the control no longer ours.
+// One hold looked at: the guard gone or silent, the text or the IM changed by a way no message
+// shows, or the control no longer ours.
 void CheckHold(HWND window) noexcept {
   Shielded* record = RecordOf(window);
   if (record == nullptr || record->changing > 0 || record->judging > 0) return;
@@ -79,8 +84,8 @@ void CheckHold(HWND window) noexcept {
     Forget(window, *record);
   } else if (!GuardsLately()) {
     Release(window);
-  } else if (record->held && GetTickCount() - record->heldSince >= kLongestHoldMs) {
-    Show(window);  // its slot still says held: the guard, alive or back, reads and kills it
+  } else if (record->held && !GuardWorksFor(record->heldSince)) {
+    Show(window);  // its slot still says held: the guard, back, reads and kills it
   } else {
     Classify(window, Again::IfChanged);
   }
@@ -120,14 +125,14 @@ void Release(HWND window) noexcept {
 // The window is gone, or has the procedure back that it had before ours, without a message of its
 // end reaching ours: the client took it back, and the record is of nothing the shield watches.
 bool Abandoned(HWND window, const Shielded& record) noexcept {
-  return !IsWindow(window) ||
-         CurrentProcedure(window, record.original.unicode) == reinterpret_cast<LONG_PTR>(record.original.procedure);
+  const Original& first = FirstOriginal(record);
+  return !IsWindow(window) || CurrentProcedure(window, first.unicode) == reinterpret_cast<LONG_PTR>(first.procedure);
 }
 
 void Forget(HWND window, Shielded& record) noexcept {
   Lighten(window, record);
   ShowInSlot(record, nullptr);
-  Records().Free(record);
+  FreeRecord(record);
 }
 
 // The slot shows the verdict while the shield watches both the control and its IM's caption, and
@@ -138,13 +143,20 @@ void Classify(HWND window, Again again) noexcept {
   if (record == nullptr) return;
   const unsigned judgement = ++record->judgements;
   ++record->judging;
-  const Judgement verdict = JudgeText(window);
+  const Fingerprint last = record->judged;
+  const bool mayBeUnchanged = again == Again::IfChanged && record->judgedOnce;
+  const Judgement verdict = JudgeText(window, mayBeUnchanged ? &last : nullptr);
   record = RecordOf(window);
   if (record == nullptr) return;
   --record->judging;
   if (record->released || record->changing > 0 || record->judgements != judgement) return;
-  if (again == Again::IfChanged && record->judgedOnce && record->judged == verdict.of) {
+  if (mayBeUnchanged && record->judged == verdict.of) {
     if (record->withheld && !record->held) Show(window);
+    return;
+  }
+  if (!verdict.judged) {
+    // Its record was made anew meanwhile: the text it holds is judged in full.
+    Classify(window);
     return;
   }
   record->judgedOnce = true;

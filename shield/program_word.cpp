@@ -1,6 +1,7 @@
 // What the program says in the section, and whether the shield believes it: the hook it serves, the
 // guard's state, the program's life and where to post its wake-up. Any process of the member's
 // account can write the section, so nothing here is taken from it on trust.
+#include <algorithm>
 #include <iterator>
 
 #include "shield_internal.h"
@@ -13,6 +14,7 @@ struct Snapshot {
   HWND wakeWindow = nullptr;
   UINT_PTR hook = 0;
   bool guarding = false;
+  LONG guardTicks = 0;
 };
 
 bool ReadSection(Snapshot& snapshot) noexcept {
@@ -23,6 +25,7 @@ bool ReadSection(Snapshot& snapshot) noexcept {
   snapshot.wakeWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(state->wakeWindow));
   snapshot.hook = static_cast<UINT_PTR>(state->hook);
   snapshot.guarding = state->guarding != 0;
+  snapshot.guardTicks = state->guardTicks;
   UnmapViewOfFile(state);
   return ours;
 }
@@ -80,6 +83,18 @@ bool HooksProgram(void* hook, DWORD programProcessId) noexcept {
   return hook != programHook.load() || (programProcessId == programId.load() && ProgramAlive());
 }
 
+std::atomic<unsigned> servings{0};
+
+// The guard's tick count as last looked at, and when it was last seen to move.
+std::atomic<LONG> ticksSeen{0};
+std::atomic<DWORD> ticksMovedAt{0};
+std::atomic<DWORD> wokenAt{0};  // when a quiet guard was last woken by a hold's check
+std::atomic<DWORD> sentAt{0};   // when a watched window last took a message another thread sent
+
+void NoteTicks(LONG ticks) noexcept {
+  if (ticksSeen.exchange(ticks) != ticks) ticksMovedAt.store(GetTickCount());
+}
+
 void Remember(void* hook, bool guards, DWORD programProcessId) noexcept {
   const bool starts = guards && (!served.load() || hook != servedHook.load());
   if (starts && hook != programHook.load()) OpenProgram(hook, programProcessId);
@@ -87,10 +102,7 @@ void Remember(void* hook, bool guards, DWORD programProcessId) noexcept {
   served.store(guards);
   lookedAt.store(GetTickCount());
   looked.store(true);
-  if (starts) {
-    WriteSection(kNothingMore);  // the section says that this module acts for the hook
-    BeginAdoption();
-  }
+  if (starts) servings.fetch_add(1);
 }
 
 // Hooks found to be no longer any program's: Wine goes on calling the hook of a program that
@@ -136,7 +148,24 @@ bool GuardsLately() noexcept {
   const bool guards = Judge(reinterpret_cast<UINT_PTR>(hook), snapshot) == Verdict::Guards &&
                       HooksProgram(hook, snapshot.programProcessId);
   Remember(hook, guards, snapshot.programProcessId);
+  if (guards) NoteTicks(snapshot.guardTicks);
   return served.load();
+}
+
+void NoteSentFromElsewhere() noexcept { sentAt.store(GetTickCount()); }
+
+// An idle guard ticks only when woken: a hold's check that finds it quiet wakes it, once per
+// interval for all holds together, and the section's wake flag lets no more than one post wait.
+bool GuardWorksFor(DWORD heldSince) noexcept {
+  const DWORD now = GetTickCount();
+  const DWORD quiet = std::min({now - ticksMovedAt.load(), now - sentAt.load(), now - heldSince});
+  if (quiet >= 2 * kCheckMs && now - wokenAt.load() >= kCheckMs) {
+    wokenAt.store(now);
+    Wake wake;
+    WriteSection([&](SharedState& state) noexcept { ClaimWake(state, wake); });
+    PostWake(wake);
+  }
+  return quiet < kGuardSilenceMs;
 }
 
 void LookAgain() noexcept { looked.store(false); }
@@ -162,6 +191,8 @@ bool HookServed(void* hook) noexcept {
 bool Serving() noexcept { return served.load() && servedHook.load() != nullptr; }
 
 void* ServedHook() noexcept { return servedHook.load(); }
+
+unsigned Servings() noexcept { return servings.load(); }
 
 UINT_PTR NamedHook() noexcept {
   Snapshot snapshot;

@@ -34,13 +34,24 @@ inline constexpr DWORD kCheckMs = 50;
 // program alive; a hook heard for the first time is judged at once. Costs a comparison or a few for
 // any number of dead programs' hooks.
 bool HookServed(void* hook) noexcept;
-// The same for the hook served now, looked at most once per kCheckMs.
+// The same for the hook served now, looked at most once per kCheckMs. A question only: what
+// begins when serving begins is begun where the module is entered (AdoptUnlessAdopted).
 bool GuardsLately() noexcept;
+// Whether the guard has shown that it works, for a hold begun at heldSince: the count it raises at
+// each tick has moved, or a watched window took a message sent from another thread, within
+// kGuardSilenceMs, counted from the hold's start at the earliest. The count is seen at each look
+// of GuardsLately, which the hold's check makes first.
+bool GuardWorksFor(DWORD heldSince) noexcept;
+// A watched window took a message another thread sent: the guard reading and killing IMs inside
+// one long tick of a flood, which raises the count once. Also a sign that it works.
+void NoteSentFromElsewhere() noexcept;
 // The next GuardsLately judges afresh, whatever it answered within the interval.
 void LookAgain() noexcept;
 // Whether the module serves a hook now (as last looked), and which.
 bool Serving() noexcept;
 void* ServedHook() noexcept;
+// One more each time the module begins to serve, a hook anew or the same one again.
+unsigned Servings() noexcept;
 // The hook the section names, for the start on the client's thread; 0 when none or no section.
 UINT_PTR NamedHook() noexcept;
 
@@ -127,6 +138,19 @@ struct Original {
   bool unicode = false;
 };
 
+// A procedure the client puts over ours that passes nothing on to ours leaves the shield deaf to
+// the control: it subclasses again on top, this many times at most, and then lets the control go.
+inline constexpr int kMostReshields = 3;
+
+// The message a subclassed control is passing below now: a procedure above that calls ours again
+// with it (it kept ours as the one before it) is passed one level further down.
+struct Passing {
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  int level = -1;  // none
+};
+
 // What a judgement was of: the paint gate judges again only when the text, the caption or the IM
 // differs from it.
 struct Fingerprint {
@@ -150,7 +174,11 @@ struct Published {
 // watches. Only the window's own thread reads or changes it. Every call that can run the window's
 // code may free it: the record is then looked up again, never used through a pointer kept across.
 struct Shielded {
-  Original original;
+  Original original;               // the procedure ours passes messages on to
+  Original below[kMostReshields];  // before each subclassing again on top, the procedure ours passed to
+  int reshields = 0;
+  Passing passing;
+  bool heard = false;  // the last probe reached ours
   bool im = false;
   bool released = false;     // the guard is off but a subclass above ours keeps ours in the chain
   bool punt = false;         // the last judgement that stood found a punt: the slot says held
@@ -170,10 +198,17 @@ struct Shielded {
   Published published;
 };
 
-using Table = WindowTable<HWND, Shielded, kWatchedSlots>;
-static_assert(Table::kSize == kWatchedSlots, "a record's slot in the section is its place in the table");
-Table& Records() noexcept;
+// Text controls and IM windows in tables of their own: a flood leaves hundreds of IMs open, each
+// with its window watched, while only the text controls not killed yet take a place beside them.
+// A text control's slot in the section is its place in its table.
+using TextTable = WindowTable<HWND, Shielded, kWatchedSlots, 32>;
+using ImTable = WindowTable<HWND, Shielded, 4 * kWatchedSlots, 32>;
+static_assert(TextTable::kSize == kWatchedSlots, "a record's slot in the section is its place in the table");
+TextTable& TextRecords() noexcept;
 Shielded* RecordOf(HWND window) noexcept;
+// A new record for the window, of an IM or a text control; none when its table has no room.
+Shielded* ClaimRecord(HWND window, bool im) noexcept;
+void FreeRecord(Shielded& record) noexcept;
 LONG NewClaim() noexcept;
 
 // --- Regions (regions.cpp): nothing the control draws shows while it is dark ---
@@ -199,11 +234,13 @@ bool ShowInSlot(Shielded& record, HWND im) noexcept;
 // unheard: the record is of nothing, and is freed, its region and slot made good.
 bool Abandoned(HWND window, const Shielded& record) noexcept;
 void Forget(HWND window, Shielded& record) noexcept;
-// How long a hold lasts at most. The guard kills a held punt at its next tick, a few milliseconds
-// after the wake-up; a hold still there after this is one the guard is not going to end (it hangs,
-// or judges the text otherwise), and the member must not keep a blank IM. The control is then shown,
-// and its slot still says held, so that a guard that comes back reads and kills it.
-inline constexpr DWORD kLongestHoldMs = 3000;
+// How long the guard may show no tick while the shield holds a text for it. A hold lasts while the
+// guard works, however long it takes; a guard that does not tick for this long hangs, and the
+// member must not keep a blank IM for it. The control is then shown, and its slot still says held,
+// so that a guard that comes back reads and kills it. In a flood of 500 punts one tick handles
+// many IMs and lasts up to some 12 s on a busy machine, sending the client's windows messages
+// all the while: those show that it works.
+inline constexpr DWORD kGuardSilenceMs = 10000;
 
 // --- The subclass (subclass.cpp) ---
 
@@ -213,15 +250,18 @@ LRESULT CallOriginal(const Original& original, HWND window, UINT message, WPARAM
 void TryUnhook(HWND window, Shielded& record) noexcept;
 // Subclasses the window, an IM's text control or its IM, once.
 void Shield(HWND window, bool im) noexcept;
+// The procedure the window had before the shield's first subclass.
+const Original& FirstOriginal(const Shielded& record) noexcept;
 
 // --- Adoption (adoption.cpp) ---
 
 // An IM window and its text control, watched from now on as if both had just been made.
 void Watch(HWND im, HWND text) noexcept;
-// The windows open when the shield begins to serve, taken in bounded steps.
-void BeginAdoption() noexcept;
+// The windows open when the shield begins to serve are taken in bounded steps.
 void AdoptionStep() noexcept;
-// A step, the adoption begun first if the hook served was begun on another thread.
+// At the module's entries, while serving: once each time serving began, the section told that
+// this module acts for the hook and the open windows' adoption begun (again on the frame's thread
+// if serving began on another); then an adoption step.
 void AdoptUnlessAdopted() noexcept;
 
 }  // namespace shield::internal

@@ -94,7 +94,10 @@ ShieldLink::~ShieldLink() {
 }
 
 void ShieldLink::GuardTicked() {
-  if (state_ != nullptr) InterlockedExchange(&state_->wakePosted, 0);
+  if (state_ != nullptr) {
+    InterlockedIncrement(&state_->guardTicks);
+    InterlockedExchange(&state_->wakePosted, 0);
+  }
   if (startHook_ != nullptr && Serving()) StopStarting();
 }
 

@@ -2,6 +2,10 @@
 // whose caption decides how the text is cut. Each is a short dispatch to the handlers below.
 #include <richedit.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "clienttext/client_names.h"
 #include "shield_internal.h"
 
@@ -115,10 +119,11 @@ bool Answered(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
                                      : DefWindowProcA(window, message, wParam, lParam);
     return true;
   }
+  if (InSendMessage()) NoteSentFromElsewhere();
   const Original original = record->original;
   if (message == WM_NCDESTROY) {
     Release(window);
-    if (Shielded* still = RecordOf(window)) Records().Free(*still);  // under another subclass: gone all the same
+    if (Shielded* still = RecordOf(window)) FreeRecord(*still);  // under another subclass: gone all the same
   } else if (record->released) {
     if (++record->passedOn >= kMessagesBetweenUnhooks) TryUnhook(window, *record);
   } else if (!GuardsLately()) {
@@ -131,12 +136,41 @@ bool Answered(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
   return true;
 }
 
-LRESULT CALLBACK TextControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+// Whether ours hears the control: sent by the check, answered by ours alone. A procedure that
+// passes on what it does not know passes this on; one that passes nothing on to ours does not.
+UINT ProbeMessage() noexcept {
+  static const UINT probe = RegisterWindowMessageW(L"CobaltDoruShieldHears");
+  return probe;
+}
+
+LRESULT HandleText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (LRESULT result = 0; Answered(window, message, wParam, lParam, result)) return result;
-  const Original original = RecordOf(window)->original;
+  Shielded* record = RecordOf(window);
+  if (message == ProbeMessage() && message != 0) {
+    record->heard = true;
+    return 0;
+  }
+  const Original original = record->original;
   if (IsPaintMessage(message)) return Paint(window, message, wParam, lParam, original);
   if (ChangesText(message)) return ChangeText(window, message, wParam, lParam, original);
   return CallOriginal(original, window, message, wParam, lParam);
+}
+
+// Subclassed again on top, ours may be called again by a procedure below it that kept ours as the
+// one before it: the same message, inside itself, goes one level further down each time, so that
+// the chain ends where it ended before.
+LRESULT CALLBACK TextControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  Shielded* record = RecordOf(window);
+  if (record == nullptr || record->reshields == 0) return HandleText(window, message, wParam, lParam);
+  const Passing outer = record->passing;
+  const bool again = outer.level >= 0 && outer.message == message && outer.wParam == wParam && outer.lParam == lParam;
+  const int level = again ? outer.level + 1 : 0;
+  record->passing = {message, wParam, lParam, level};
+  const int below = record->reshields - level < 0 ? 0 : record->reshields - level;
+  const LRESULT result = level == 0 ? HandleText(window, message, wParam, lParam)
+                                    : CallOriginal(record->below[below], window, message, wParam, lParam);
+  if (Shielded* still = RecordOf(window)) still->passing = outer;
+  return result;
 }
 
 LRESULT CALLBACK CaptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -159,7 +193,94 @@ bool PinModule() noexcept {
   return true;
 }
 
+// The check that the shield still hears its text controls: a walk over their table, an eighth at
+// each step on a timer of an MDI area's (a timer of no window would show in the client's loop), so
+// that a control the client put its own procedure on is found within 800 ms. Only the windows of
+// the area's thread are looked at, and the timer ends after a round that found none watched.
+constexpr UINT kHearingStepMs = 100;
+constexpr std::size_t kHearingPerStep = kWatchedSlots / 8;
+// An unusual id, so that it is not one of the area's own timers.
+constexpr UINT_PTR kHearingTimer = 0xC0BA4EA5;
+std::size_t hearingNext = 0;
+bool hearingFoundAny = false;
+std::atomic<HWND> hearingArea{nullptr};
+
+void LetGo(HWND window) noexcept {
+  Show(window);
+  if (Shielded* record = RecordOf(window)) TryUnhook(window, *record);
+}
+
+// Ours on top again, passing on to the procedure that took its place; the text judged afresh, as
+// it may have changed unheard.
+void ShieldAgainOnTop(HWND window, Shielded& record) noexcept {
+  const bool unicode = IsWindowUnicode(window) != FALSE;
+  const auto above = reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode));
+  if (above == nullptr) return;
+  record.below[record.reshields++] = record.original;
+  record.original = {above, unicode};
+  const auto ours = reinterpret_cast<LONG_PTR>(&TextControlProc);
+  if ((unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, ours) : SetWindowLongPtrA(window, GWLP_WNDPROC, ours)) == 0) {
+    record.original = record.below[--record.reshields];
+    return;
+  }
+  Classify(window);
+}
+
+void CheckHearing(HWND window, Shielded& record) noexcept {
+  if (record.im || record.released || record.changing > 0 || record.judging > 0 || record.painting > 0) return;
+  if (CurrentProcedure(window, record.original.unicode) == reinterpret_cast<LONG_PTR>(&TextControlProc)) return;
+  if (Abandoned(window, record)) {
+    Forget(window, record);
+    return;
+  }
+  if (!GuardsLately()) return;  // let go at its next message or its hold's check
+  record.heard = false;
+  SendMessageW(window, ProbeMessage(), 0, 0);
+  Shielded* still = RecordOf(window);
+  if (still == nullptr || still->heard) return;
+  if (still->reshields < kMostReshields) {
+    ShieldAgainOnTop(window, *still);
+  } else {
+    LetGo(window);  // the slot cleared: the guard reads that IM itself
+  }
+}
+
+void CALLBACK HearingStep(HWND area, UINT, UINT_PTR, DWORD) noexcept {
+  const DWORD thread = GetCurrentThreadId();
+  for (std::size_t looked = 0; looked < kHearingPerStep; ++looked) {
+    HWND window = nullptr;
+    Shielded* record = TextRecords().At(hearingNext++, window);
+    if (record == nullptr || record->im || record->released || GetWindowThreadProcessId(window, nullptr) != thread) {
+      continue;
+    }
+    hearingFoundAny = true;
+    CheckHearing(window, *record);
+  }
+  if (hearingNext % kWatchedSlots != 0) return;
+  if (!std::exchange(hearingFoundAny, false)) {
+    KillTimer(area, kHearingTimer);
+    hearingArea.store(nullptr);
+  }
+}
+
+// On the area of the control's IM, unless one still runs.
+void StartHearing(HWND control) noexcept {
+  const HWND running = hearingArea.load();
+  if (running != nullptr && IsWindow(running)) return;
+  const HWND im = GetAncestor(control, GA_PARENT);
+  const HWND area = im == nullptr ? nullptr : GetAncestor(im, GA_PARENT);
+  if (area == nullptr || GetWindowThreadProcessId(area, nullptr) != GetCurrentThreadId()) return;
+  if (SetTimer(area, kHearingTimer, kHearingStepMs, &HearingStep) == 0) return;
+  hearingNext = 0;
+  hearingFoundAny = false;
+  hearingArea.store(area);
+}
+
 }  // namespace
+
+const Original& FirstOriginal(const Shielded& record) noexcept {
+  return record.reshields > 0 ? record.below[0] : record.original;
+}
 
 LONG_PTR CurrentProcedure(HWND window, bool unicode) noexcept {
   return unicode ? GetWindowLongPtrW(window, GWLP_WNDPROC) : GetWindowLongPtrA(window, GWLP_WNDPROC);
@@ -185,7 +306,7 @@ void TryUnhook(HWND window, Shielded& record) noexcept {
   } else {
     SetWindowLongPtrA(window, GWLP_WNDPROC, own);
   }
-  Records().Free(record);
+  FreeRecord(record);
 }
 
 // A record of a window the client took back (or of a window gone unheard, whose handle a new one
@@ -197,25 +318,30 @@ void Shield(HWND window, bool im) noexcept {
       if (known->released) {
         Shielded anew;
         anew.original = known->original;
+        std::copy(std::begin(known->below), std::end(known->below), std::begin(anew.below));
+        anew.reshields = known->reshields;
+        anew.passing = known->passing;
         anew.im = known->im;
         *known = anew;
       }
       if (!known->im && known->claim == 0) known->claim = NewClaim();
+      if (!known->im) StartHearing(window);
       return;
     }
     Forget(window, *known);
   }
   if (!PinModule()) return;
-  Shielded* record = Records().Claim(window);
+  Shielded* record = ClaimRecord(window, im);
   if (record == nullptr) return;
   const bool unicode = IsWindowUnicode(window) != FALSE;
-  record->im = im;
   record->claim = im ? 0 : NewClaim();
   record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode)), unicode};
   const auto ours = reinterpret_cast<LONG_PTR>(OursFor(*record));
   if (record->original.procedure == nullptr ||
       (unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, ours) : SetWindowLongPtrA(window, GWLP_WNDPROC, ours)) == 0) {
-    Records().Free(*record);
+    FreeRecord(*record);
+  } else if (!im) {
+    StartHearing(window);
   }
 }
 

@@ -4,14 +4,32 @@
 namespace shield::internal {
 namespace {
 
-Table table;
+TextTable texts;
+ImTable ims;
 std::atomic<LONG> claims{0};
 
 }  // namespace
 
-Table& Records() noexcept { return table; }
+TextTable& TextRecords() noexcept { return texts; }
 
-Shielded* RecordOf(HWND window) noexcept { return table.Find(window); }
+Shielded* RecordOf(HWND window) noexcept {
+  Shielded* text = texts.Find(window);
+  return text != nullptr ? text : ims.Find(window);
+}
+
+Shielded* ClaimRecord(HWND window, bool im) noexcept {
+  Shielded* record = im ? ims.Claim(window) : texts.Claim(window);
+  if (record != nullptr) record->im = im;
+  return record;
+}
+
+void FreeRecord(Shielded& record) noexcept {
+  if (record.im) {
+    ims.Free(record);
+  } else {
+    texts.Free(record);
+  }
+}
 
 LONG NewClaim() noexcept {
   LONG claim = claims.fetch_add(1) + 1;

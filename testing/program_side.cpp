@@ -33,6 +33,7 @@ struct ProgramState {
   HWND report = nullptr;
   HWND window = nullptr;
   WPARAM restarts = 0;
+  bool ticking = true;
   std::unique_ptr<shield::ShieldLink> link;
 
   // Each start's wake-up differs from the last, as a new program's would.
@@ -48,11 +49,13 @@ ProgramState program;
 LRESULT CALLBACK ProgramProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kProgramWake) {
     PostMessageA(program.report, kWoken, 0, 0);
-    program.link->GuardTicked();  // as the guard's tick does
+    if (program.ticking) program.link->GuardTicked();  // as the guard's tick does
     return 0;
   }
   if (message == kCommand) {
     if (wParam == kRestart) program.Start();
+    if (wParam == kStopTicking || wParam == kTickAgain) program.ticking = wParam == kTickAgain;
+    if (wParam == kTickAgain) program.link->GuardTicked();  // the wake-up it took while it did not tick
     if (wParam == kActivate || wParam == kDeactivate) program.link->Follow(wParam == kActivate, program.client);
     PostMessageA(program.report, kDone, 0, reinterpret_cast<LPARAM>(window));
     return 0;

@@ -26,6 +26,7 @@ constexpr int kCreations = 1000;
 constexpr int kPaints = 2000;
 constexpr int kKeys = 1000;
 constexpr std::size_t kBigText = 1 << 20;
+constexpr std::size_t kMediumText = 10 * 1024;
 
 double Microseconds(LONGLONG ticks) {
   static const LONGLONG frequency = [] {
@@ -86,6 +87,24 @@ LRESULT CALLBACK TextProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return 0;
 }
 
+// A control whose every answer to WM_GETTEXT takes 200 ms, painted as the others.
+constexpr auto kSlowAnswer = 200ms;
+constexpr int kSlowPaints = 5;
+LRESULT CALLBACK SlowTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETTEXT) std::this_thread::sleep_for(kSlowAnswer);
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  // Its own paint reads the text it keeps, not through WM_GETTEXT.
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  wchar_t start[256];
+  const int length = InternalGetWindowText(window, start, 256);
+  RECT area;
+  GetClientRect(window, &area);
+  DrawTextW(dc, start, length, &area, DT_WORDBREAK | DT_NOPREFIX);
+  EndPaint(window, &paint);
+  return 0;
+}
+
 // The client's frame with its MDI area, and beside it a frame of another class, as alike as can
 // be, whose controls the shield never takes (it takes those of the client's frame, already open
 // ones too): the controls without the shield.
@@ -94,7 +113,8 @@ class Client {
   Client() {
     for (const auto& [name, procedure] :
          {std::pair{"AOL Frame25", &DefWindowProcA}, std::pair{"Unshielded Frame", &DefWindowProcA},
-          std::pair{"AOL Child", &DefMDIChildProcA}, std::pair{"RICHCNTL", &TextProc}}) {
+          std::pair{"AOL Child", &DefMDIChildProcA}, std::pair{"RICHCNTL", &TextProc},
+          std::pair{"RICHCNTL Slow", &SlowTextProc}}) {
       WNDCLASSA windowClass{};
       windowClass.lpfnWndProc = procedure;
       windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -117,6 +137,10 @@ class Client {
     return CreateWindowExA(0, "RICHCNTL", text, WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, im, nullptr, nullptr, nullptr);
   }
   HWND ImText(const char* text, bool shielded = true) { return AddText(OpenIm(shielded), text); }
+  HWND SlowImText(bool shielded) {
+    return CreateWindowExA(0, "RICHCNTL Slow", "Bob: hello", WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, OpenIm(shielded),
+                           nullptr, nullptr, nullptr);
+  }
 
   HWND frame = nullptr;
 
@@ -183,9 +207,9 @@ void Settle(HWND control) {
 }
 
 // One paint, as the window manager has a control painted when part of it shows again.
-double Paint(HWND control) {
+double Paint(HWND control, int count = kPaints) {
   Settle(control);
-  return Median(kPaints, [&] {
+  return Median(count, [&] {
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
   });
@@ -240,6 +264,8 @@ int main(int argc, char** argv) {
   SubclassOver(plainUnder, 0);
   const double createdUnhooked = Creations(client);
   const Harmless plainTexts = HarmlessTexts(client, false);
+  const HWND plainMedium = client.ImText(("Bob: " + std::string(kMediumText, 'a')).c_str(), false);
+  const HWND plainSlow = client.SlowImText(false);
 
   Program program(client.frame);
   if (!program.started()) {
@@ -252,6 +278,8 @@ int main(int argc, char** argv) {
   const HWND releasedUnder = client.ImText("Bob: hello");
   SubclassOver(releasedUnder, 1);
   const Harmless shieldedTexts = HarmlessTexts(client, true);
+  const HWND shieldedMedium = client.ImText(("Bob: " + std::string(kMediumText, 'a')).c_str());
+  const HWND shieldedSlow = client.SlowImText(true);
   Pump(50ms);
 
   const MessageCost plainCost = MessagesTo(plain);
@@ -261,6 +289,8 @@ int main(int argc, char** argv) {
   const double changesShielded[2] = {TextChanges(harmless, 100), TextChanges(harmless, 100 * 1024)};
   const PaintAndKey plainPaints = PaintsAndKeys(plainTexts);
   const PaintAndKey shieldedPaints = PaintsAndKeys(shieldedTexts);
+  const double mediumPaints[2] = {Paint(plainMedium), Paint(shieldedMedium)};
+  const double slowPaints[2] = {Paint(plainSlow, kSlowPaints), Paint(shieldedSlow, kSlowPaints)};
 
   // Deactivated: the control under the client's subclass is released at its next message.
   program.Do(testkit::kDeactivate);
@@ -304,6 +334,13 @@ int main(int argc, char** argv) {
               shieldedPaints.paint[0] / plainPaints.paint[0], shieldedPaints.paint[1] / plainPaints.paint[1],
               shieldedPaints.key[0].micros / plainPaints.key[0].micros,
               shieldedPaints.key[1].micros / plainPaints.key[1].micros);
+  std::printf(
+      "per paint of a harmless 10 KiB text (median of %d, us): no shield %.2f, shielded %.2f: %.2fx (goal: at "
+      "most 1.5x)\n",
+      kPaints, mediumPaints[0], mediumPaints[1], mediumPaints[1] / mediumPaints[0]);
+  std::printf(
+      "per paint of a control whose WM_GETTEXT takes %lld ms (median of %d, ms): no shield %.1f, shielded %.1f\n",
+      static_cast<long long>(kSlowAnswer.count()), kSlowPaints, slowPaints[0] / 1000, slowPaints[1] / 1000);
   std::printf("per IM text control made and destroyed (median of %d, us)\n", kCreations);
   std::printf("  %-44s %10.2f\n", "no hook", createdUnhooked);
   std::printf("  %-44s %10.2f\n", "the program gone, its hook still called", createdGone);

@@ -209,6 +209,18 @@ LRESULT CALLBACK SubclassAbove(HWND window, UINT message, WPARAM wParam, LPARAM 
   return CallWindowProcA(subclassBelow, window, message, wParam, lParam);
 }
 
+// The client's own procedure, put over the shield's: it passes the reads of its text to the one it
+// replaced, and everything else straight to the control's class, past the shield.
+WNDPROC replacedByOwn = nullptr;
+int ownMessages = 0;
+LRESULT CALLBACK OwnProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++ownMessages;
+  if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
+    return CallWindowProcA(replacedByOwn, window, message, wParam, lParam);
+  }
+  return CallWindowProcA(&TextProcA, window, message, wParam, lParam);
+}
+
 void RegisterClasses() {
   static bool registered = false;
   if (registered) return;
@@ -647,14 +659,34 @@ TEST_F(Hold, ATextRewrittenWhileItIsReadIsJudgedByItsLastText) {
   EXPECT_TRUE(HeldInSection(text));
 }
 
-// The program's side here never kills: a hold it leaves is one a hung guard would leave. The member
-// sees the IM again after the bound, and the slot still says held, for a guard that comes back.
-TEST_F(Hold, AHoldTheGuardDoesNotEndEndsAfterItsBound) {
+// The program's side here never kills, and ticks only when woken, as an idle guard does: a hold
+// lasts while it ticks, however long, and the member sees the IM once it has not ticked for the
+// bound, its slot still held for a guard that comes back.
+TEST_F(Hold, AHoldLastsWhileTheGuardTicksAndEndsWithinTheBoundOnceItStops) {
   const HWND text = ImText("hello there");
-  Pump(1500ms);
+  Pump(5000ms);
+  EXPECT_FALSE(Painted(text)) << "held while the guard ticks";
+  EXPECT_GT(wakeUps, 1) << "a quiet guard is woken again while it holds";
+  ASSERT_TRUE(program_->Do(testkit::kStopTicking));
+  Pump(8500ms);
   EXPECT_FALSE(Painted(text)) << "well inside the bound";
-  Pump(2500ms);
+  Pump(2000ms);
   EXPECT_TRUE(Painted(text)) << "past the bound";
+  EXPECT_TRUE(HeldInSection(text));
+  ASSERT_TRUE(program_->Do(testkit::kTickAgain));
+  const HWND later = ImText("hello again");
+  Pump(5000ms);
+  EXPECT_FALSE(Painted(later)) << "a hold lasts again once the guard ticks";
+}
+
+// The control's own write, with no message: the same length, caption and IM, one byte other. The
+// paint gate judges it again by its bytes.
+TEST_F(Hold, ATextRewrittenInPlaceToOneOfTheSameLengthIsJudgedAgain) {
+  const HWND text = ImText("hello.you");
+  Pump(50ms);
+  ASSERT_TRUE(Painted(text)) << "harmless";
+  DefWindowProcA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Bob: hello you"));
+  EXPECT_FALSE(Painted(text));
   EXPECT_TRUE(HeldInSection(text));
 }
 
@@ -693,19 +725,54 @@ TEST_F(Hold, AControlTheClientTakesBackWhileHeldIsLetGo) {
   EXPECT_TRUE(Painted(text));
 }
 
-TEST_F(Hold, ARegionTheClientSetsDuringAHoldStands) {
-  const HWND text = ImText("hello there");
+// The client puts its own procedure on a watched control, one that passes nothing to the shield's
+// but the reads of its text: the shield subclasses again on top, and a punt set later is held; a
+// client that keeps doing it has the control let go, and its slot cleared, for the guard to read.
+TEST_F(Hold, AControlTheClientPutsItsOwnProcedureOnIsShieldedAgainAFewTimes) {
+  const HWND text = ImText("hello");
   Pump(50ms);
-  SetWindowRgn(text, CreateRectRgn(0, 0, 40, 30), FALSE);
+  ASSERT_TRUE(Painted(text));
+  const auto putOwn = [&] {
+    replacedByOwn =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnProcedure)));
+    Pump(1000ms);
+  };
+  putOwn();
+  ownMessages = 0;
+  SetWindowTextA(text, "Bob: hello there");
+  EXPECT_FALSE(Painted(text));
+  EXPECT_TRUE(HeldInSection(text));
+  EXPECT_GT(ownMessages, 0) << "the client's procedure still gets the messages";
+  EXPECT_EQ(TextOf(text), "Bob: hello there") << "and its reads end where they did";
   SetWindowTextA(text, "Bob: hello");
-  Pump(50ms);
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  RECT box{};
-  EXPECT_EQ(GetWindowRgn(text, region), SIMPLEREGION);
-  GetRgnBox(region, &box);
-  EXPECT_EQ(box.right - box.left, 40);
-  EXPECT_EQ(box.bottom - box.top, 30);
-  DeleteObject(region);
+  for (int times = 1; times < 4; ++times) putOwn();
+  EXPECT_EQ(SlotOf(*SectionNow(), text), nullptr) << "let go: the guard reads it itself";
+  EXPECT_EQ(TextOf(text), "Bob: hello");
+  EXPECT_TRUE(Painted(text));
+}
+
+// Once the hold ends, the control's region is the client's latest: one it set during the hold
+// stands, and its own from before (not none, so that giving back none would show) comes back.
+TEST_F(Hold, OnceAHoldEndsTheRegionIsTheClientsLatest) {
+  for (const bool setDuringHold : {true, false}) {
+    SCOPED_TRACE(setDuringHold ? "set during the hold" : "its own from before");
+    const HWND text = ImText("hello");
+    if (!setDuringHold) SetWindowRgn(text, CreateRectRgn(0, 0, 40, 30), FALSE);
+    Pump(30ms);
+    SetWindowTextA(text, "Bob: hello there");
+    ASSERT_FALSE(Painted(text));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(text, region), NULLREGION) << "dark while held";
+    if (setDuringHold) SetWindowRgn(text, CreateRectRgn(0, 0, 40, 30), FALSE);
+    SetWindowTextA(text, "Bob: hello");
+    RECT box{};
+    EXPECT_EQ(GetWindowRgn(text, region), SIMPLEREGION);
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.right - box.left, 40);
+    EXPECT_EQ(box.bottom - box.top, 30);
+    DeleteObject(region);
+    DestroyWindow(GetParent(text));
+  }
 }
 
 HWND WakeWindowOf(DWORD processId) {
@@ -961,6 +1028,32 @@ TEST_F(Hold, WhatIsOpenWhenTheGuardIsActivatedIsWatchedAtOnce) {
   state = SectionNow();
   ASSERT_NE(SlotOf(*state, renamed), nullptr);
   EXPECT_EQ(SlotOf(*state, renamed)->held, 1);
+}
+
+// The lowest of many IMs raised and activated while the shield takes them in steps moves behind
+// its walk: it is watched all the same, and a punt set into it later is held.
+TEST_F(Hold, AnImRaisedWhileTheOpenOnesAreTakenIsWatchedToo) {
+  ASSERT_TRUE(program_->Do(kDeactivate));
+  std::vector<HWND> many;
+  for (int opened = 0; opened < 100; ++opened) many.push_back(ImText("hi"));
+  const HWND lowest = many.front();  // the first made is the last in the walk's order
+  Pump(50ms);
+  ASSERT_TRUE(program_->Do(kActivate));
+  const auto watchedCount = [&] {
+    const auto now = SectionNow();
+    return now == nullptr
+               ? 0
+               : std::count_if(many.begin(), many.end(), [&](HWND text) { return SlotOf(*now, text) != nullptr; });
+  };
+  for (int looks = 0; looks < 1000 && watchedCount() == 0; ++looks) Pump(1ms);
+  ASSERT_LT(watchedCount(), 50) << "the walk is under way";
+  SendMessageA(area_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(lowest)), 0);
+  ASSERT_EQ(GetWindow(area_, GW_CHILD), GetParent(lowest)) << "raised to the top";
+  for (int looks = 0; looks < 100 && SlotOf(*SectionNow(), lowest) == nullptr; ++looks) Pump(50ms);
+  EXPECT_EQ(watchedCount(), 100);
+  SetWindowTextA(lowest, "Bob: hello there");
+  EXPECT_FALSE(Painted(lowest));
+  EXPECT_TRUE(HeldInSection(lowest));
 }
 
 // A section that is not the program's, or names another hook, is never written, whatever the

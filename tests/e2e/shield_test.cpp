@@ -56,6 +56,26 @@ std::optional<bool> ShieldLoadedIn(DWORD processId) {
   return found;
 }
 
+// Every thread of the process suspended, or resumed: a program that hangs, and comes back.
+void SuspendProcess(DWORD processId, bool suspend) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != processId) continue;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) continue;
+    if (suspend) {
+      SuspendThread(thread);
+    } else {
+      ResumeThread(thread);
+    }
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+}
+
 // The program's exe alone in a folder of its own, with or without a file in the shield's place.
 class LoneExe {
  public:
@@ -341,12 +361,32 @@ TEST_F(Shield, DeactivatingOrKillingTheProgramReleasesAHeldControl) {
   ASSERT_TRUE(testkit::WaitUntil([&] { return program->GuardButtonCaption() == "Activate"; }));
   RestoreHeldIm();
   EXPECT_TRUE(WaitFor("text-painted", ImCaption("Held"))) << "released on Deactivate";
+  client.Do("example spaced After");
+  QuietSpell();
+  EXPECT_EQ(CountOf("text-painted", ImCaption("After")), 1u) << "a punt after Deactivate shows at once";
 
   ASSERT_NO_FATAL_FAILURE(Activate());
   ASSERT_NO_FATAL_FAILURE(HoldAPuntThatOutlivesTheKill("Orphan"));
   program.reset();  // killed: it never switches the guard off
   RestoreHeldIm();
   EXPECT_TRUE(WaitFor("text-painted", ImCaption("Orphan"))) << "released once the program is gone";
+}
+
+// A program that hangs keeps no IM blank: once its guard has not ticked for the shield's bound (a
+// few seconds, here 10), the held punt shows; the guard, back, kills it.
+TEST_F(Shield, APuntHeldForAHungProgramShowsAfterTheBoundAndIsKilledWhenItComesBack) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  QuietSpell();
+  const std::string caption = ImCaption("Hung");
+  SuspendProcess(program->processId(), true);
+  client.Do("example spaced Hung");
+  const std::optional<EventLine> opened = WaitFor("im-opened", caption);
+  const std::optional<EventLine> painted = WaitFor("text-painted", caption, testkit::Milliseconds{20000});
+  SuspendProcess(program->processId(), false);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(painted) << "shown once the guard was silent for the bound";
+  EXPECT_GE(painted->micros - opened->micros, 8'000'000) << "held while the bound ran";
+  EXPECT_TRUE(WaitFor("text-destroyed", caption)) << "killed when the program came back";
 }
 
 // A second copy of the program guarding the same client finds the client's section taken and

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -97,6 +98,24 @@ std::string SenderOf(const EventLine& event) { return clienttext::SenderFromCapt
 
 std::size_t CountFor(const std::vector<EventLine>& events, const std::string& caption) {
   return static_cast<std::size_t>(std::ranges::count(events, caption, &EventLine::detail));
+}
+
+// The punts whose text was painted before the guard killed or closed their IM: none, when the
+// shield holds each one for as long as the guard takes to come to it.
+std::size_t PuntsPaintedBeforeTheirEnd(const std::vector<FloodIm>& ims, const std::vector<EventLine>& events) {
+  std::map<std::string, std::int64_t> endedAt;
+  for (const EventLine& event : events) {
+    if (event.kind == "text-destroyed" || event.kind == "closed") endedAt.try_emplace(event.detail, event.micros);
+  }
+  std::set<std::string> painted;
+  for (const EventLine& event : events) {
+    const auto ended = endedAt.find(event.detail);
+    if (event.kind == "text-painted" && (ended == endedAt.end() || event.micros < ended->second)) {
+      painted.insert(event.detail);
+    }
+  }
+  return static_cast<std::size_t>(
+      std::ranges::count_if(ims, [&](const FloodIm& im) { return IsPunt(im) && painted.contains(im.Caption()); }));
 }
 
 struct Outcome {
@@ -213,6 +232,7 @@ TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnc
     EXPECT_EQ(CountFor(minimised, im.Caption()), 1u) << "minimised: \"" << im.Caption() << "\"";
   }
   EXPECT_EQ(CountOf("closed"), 0u);
+  EXPECT_EQ(PuntsPaintedBeforeTheirEnd(ims, client->Events()), 0u) << "punts painted before their kill";
   ExpectEverySenderDeniedAndAnsweredOnce();
   ExpectTheChatToFlowDuringTheFlood();
   ExpectTheProgramAnsweredThroughout();
@@ -258,6 +278,7 @@ TEST_F(Flooding, WithTheIgnoreWatchOnTenNamesTheirImsAreClosedAndTheOthersGuarde
   EXPECT_TRUE(allDealtWith()) << "an IM from a listed name closed or taken by the guard first, every other one "
                                  "killed and minimised and not closed";
   EXPECT_GT(CountOf("closed"), 0u) << "the watch took part";
+  EXPECT_EQ(PuntsPaintedBeforeTheirEnd(ims, client->Events()), 0u) << "punts painted before their kill";
   ExpectEverySenderDeniedAndAnsweredOnce();
   ExpectTheChatToFlowDuringTheFlood();
   ExpectTheProgramAnsweredThroughout();
@@ -287,6 +308,7 @@ TEST_F(Flooding, PuntsAmongHarmlessImsAreAllKilledAndTheHarmlessOnesLeftAlone) {
     }
   }
   EXPECT_EQ(killed.size(), punts);
+  EXPECT_EQ(PuntsPaintedBeforeTheirEnd(ims, client->Events()), 0u) << "punts painted before their kill";
   // No friend among the denied, and so none answered: the guard's lines are the pairs of the list alone.
   ExpectEverySenderDeniedAndAnsweredOnce();
   ExpectTheChatToFlowDuringTheFlood();

@@ -17,7 +17,7 @@
 
 namespace shield {
 
-inline constexpr std::uint32_t kSectionMagic = 0xC0BA1703;  // a section filled in with this layout
+inline constexpr std::uint32_t kSectionMagic = 0xC0BA1704;  // a section filled in with this layout
 
 // The program's wake window, its class and the one message the shield ever posts to it.
 inline constexpr wchar_t kWakeClass[] = L"CobaltDoruShieldWake";
@@ -45,6 +45,8 @@ struct SharedState {
   std::uint64_t hook;              // the program's hook: the shield acts for that hook alone
   volatile LONG guarding;          // 1 while the program's guard is active
   volatile LONG wakePosted;        // 1 from the shield's post until the guard's next tick: one post is enough
+  volatile LONG
+      guardTicks;  // one more at every tick of the program's guard: the shield's sign that the guard is working
   // Written by the shield, for the hook above only.
   std::uint64_t servedHook;  // that hook, once the shield acts for it: it sees every window made since
   volatile LONG published;   // one more after every change to watched

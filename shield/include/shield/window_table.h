@@ -56,6 +56,12 @@ class WindowTable {
   // Free again; a look-up walks on past it.
   void Free(Record& record) noexcept { keys_[IndexOf(record)].store(Freed(), std::memory_order_release); }
 
+  // The record at a place and its window, for a walk over the table; none when the place is free.
+  Record* At(std::size_t index, Handle& window) noexcept {
+    window = keys_[index % Size].load(std::memory_order_acquire);
+    return window == nullptr || window == Freed() ? nullptr : &records_[index % Size];
+  }
+
   Handle WindowOf(const Record& record) const noexcept {
     return keys_[IndexOf(record)].load(std::memory_order_acquire);
   }

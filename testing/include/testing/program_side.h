@@ -15,7 +15,8 @@
 namespace testkit {
 
 inline constexpr UINT kProgramWake = WM_APP + 7;  // what the program's link posts to it on a wake-up
-enum Command : WPARAM { kDeactivate, kActivate, kRestart };
+// kStopTicking: its guard takes no tick from then on, as a hung program's would; kTickAgain ends that.
+enum Command : WPARAM { kDeactivate, kActivate, kRestart, kStopTicking, kTickAgain };
 
 extern int wakeUps;  // reported to this process's ReportWindow so far
 
