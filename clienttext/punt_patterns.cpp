@@ -4,7 +4,7 @@
 #include <array>
 
 #include "clienttext/site_signature.h"
-#include "clienttext/text.h"
+#include "clienttext/text_core.h"
 
 namespace clienttext {
 namespace {
@@ -33,7 +33,7 @@ constexpr std::array<PuntPattern, 4> kPuntPatterns{{
 
 }  // namespace
 
-std::optional<PuntKind> ClassifyPunt(std::string_view message) {
+std::optional<PuntKind> ClassifyPunt(std::string_view message) noexcept {
   for (const PuntPattern& punt : kPuntPatterns) {
     if (WildcardMatch(message, punt.pattern)) return punt.kind;
   }

@@ -13,15 +13,15 @@ inline constexpr std::size_t kClassNameBuffer = 250;
 
 // Whether a window's class name, as read, begins with the name given, letters compared without
 // regard to case. The names looked for are plain (no wildcard), so "begins with" is the whole test.
-bool ClassNameBegins(std::string_view className, std::string_view name);
+bool ClassNameBegins(std::string_view className, std::string_view name) noexcept;
 
 // Whether a caption is an IM's: it begins with either form, letters compared without regard to case.
-bool IsImCaption(std::string_view caption);
+bool IsImCaption(std::string_view caption) noexcept;
 
 // The characters of a control's text that are judged, after WM_GETTEXT into a buffer of room
 // characters (its NUL included) that the control answered with `answered`: as many as it says it
 // copied, within the room. A NUL inside counts as a character like any other: a rich-text control
 // keeps it, and shows what follows it.
-std::size_t JudgedLength(long long answered, std::size_t room);
+std::size_t JudgedLength(long long answered, std::size_t room) noexcept;
 
 }  // namespace clienttext

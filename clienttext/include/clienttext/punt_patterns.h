@@ -17,6 +17,6 @@ enum class PuntKind { SignaturePunt, ErrorPunt };
 
 // The first pattern that matches decides; none for a harmless message. Allocates nothing and
 // throws nothing, so that code inside the client's process may call it.
-std::optional<PuntKind> ClassifyPunt(std::string_view message);
+std::optional<PuntKind> ClassifyPunt(std::string_view message) noexcept;
 
 }  // namespace clienttext
