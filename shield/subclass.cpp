@@ -3,6 +3,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -139,8 +140,15 @@ bool Answered(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
 // Whether ours hears the control: sent by the check, answered by ours alone. A procedure that
 // passes on what it does not know passes this on; one that passes nothing on to ours does not.
 UINT ProbeMessage() noexcept {
-  static const UINT probe = RegisterWindowMessageW(L"CobaltDoruShieldHears");
-  return probe;
+  // Registered once, without a guarded static, which would need the C++ runtime; a race only
+  // registers the same name twice, and the system gives the same number.
+  static std::atomic<UINT> probe{0};
+  UINT number = probe.load(std::memory_order_relaxed);
+  if (number == 0) {
+    number = RegisterWindowMessageW(L"CobaltDoruShieldHears");
+    probe.store(number, std::memory_order_relaxed);
+  }
+  return number;
 }
 
 LRESULT HandleText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
