@@ -124,6 +124,7 @@ class State {
   void ThreadMain(std::string frameTitle, std::promise<void>& started);
   static LRESULT CALLBACK CountSentMessage(int code, WPARAM sentByThisThread, LPARAM message) noexcept;
   void DestroyEverything();
+  void ReleaseGoneWindows();
   void UseClass(std::string_view className);
 
   // Making windows (window_builders.cpp).
@@ -192,8 +193,10 @@ class State {
   WNDPROC mdiAreaProc_ = nullptr;  // the system's, under our recording one
   HWND welcome_ = nullptr;
   std::vector<HWND> chatRooms_;
-  // Kept to the end, so that a message arriving late never finds a freed window.
+  // A window's record goes once the window is gone and no procedure of its own can be running:
+  // between two messages of the thread's loop (ReleaseGoneWindows).
   std::vector<std::unique_ptr<ClientWindow>> windows_;
+  std::size_t goneWindows_ = 0;
   std::unordered_map<HWND, ClientWindow*> byHandle_;
   std::set<std::string> classesUsed_;  // upper-case names, released at the end
   bool quiet_ = false;                 // the client's own text changes are not the program's messages

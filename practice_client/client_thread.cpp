@@ -89,6 +89,7 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
+    ReleaseGoneWindows();
   }
   UnhookWindowsHookEx(counter);
   std::lock_guard lock(liveThreadsMutex);
@@ -121,6 +122,13 @@ void State::DestroyEverything() {
   for (const std::string& className : classesUsed_) ClassRegistry::Instance().Release(className);
   classesUsed_.clear();
   PostQuitMessage(0);
+}
+
+// Here no window procedure is running, so no procedure of a gone window can still use its record.
+void State::ReleaseGoneWindows() {
+  if (goneWindows_ == 0) return;
+  std::erase_if(windows_, [](const std::unique_ptr<ClientWindow>& window) { return window->gone; });
+  goneWindows_ = 0;
 }
 
 void State::Run(const std::function<void()>& fn) {

@@ -116,6 +116,12 @@ std::vector<ClientEvent> PracticeClient::EventsOfKind(std::string_view kind) con
 
 void PracticeClient::ClearEvents() { state_->recorder().ClearEvents(); }
 
+std::vector<ClientEvent> PracticeClient::EventsFrom(std::uint64_t from, std::uint64_t& next) const {
+  return state_->recorder().EventsFrom(from, next);
+}
+
+void PracticeClient::ForgetEventsBefore(std::uint64_t number) { state_->recorder().ForgetEventsBefore(number); }
+
 bool PracticeClient::WaitForEvent(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count) const {
   return state_->recorder().WaitForEvents(kind, timeout, count);
 }

@@ -13,6 +13,7 @@ void Recorder::AddEvent(std::string_view kind, std::string detail, HWND window) 
   ClientEvent event{PracticeClient::NowMicros(), std::string(kind), std::move(detail), window};
   {
     std::lock_guard lock(mutex_);
+    ++countOfKind_[event.kind];
     events_.push_back(std::move(event));
   }
   SetEvent(eventAdded_);
@@ -20,20 +21,36 @@ void Recorder::AddEvent(std::string_view kind, std::string detail, HWND window) 
 
 std::vector<ClientEvent> Recorder::Events() const {
   std::lock_guard lock(mutex_);
-  return events_;
+  return {events_.begin(), events_.end()};
+}
+
+// Copies only the events the reader has not had, so that following them costs what is new.
+std::vector<ClientEvent> Recorder::EventsFrom(std::uint64_t from, std::uint64_t& next) const {
+  std::lock_guard lock(mutex_);
+  next = firstKept_ + events_.size();
+  if (from >= next) return {};
+  const auto skipped = static_cast<std::ptrdiff_t>(from > firstKept_ ? from - firstKept_ : 0);
+  return {events_.begin() + skipped, events_.end()};
+}
+
+void Recorder::ForgetEventsBefore(std::uint64_t number) {
+  std::lock_guard lock(mutex_);
+  for (; firstKept_ < number && !events_.empty(); ++firstKept_) events_.pop_front();
 }
 
 void Recorder::ClearEvents() {
   std::lock_guard lock(mutex_);
+  firstKept_ += events_.size();
   events_.clear();
+  countOfKind_.clear();
 }
 
 bool Recorder::WaitForEvents(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   auto seen = [&] {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(events_.begin(), events_.end(),
-                                                  [&](const ClientEvent& e) { return e.kind == kind; })) >= count;
+    const auto counted = countOfKind_.find(kind);
+    return (counted == countOfKind_.end() ? 0 : counted->second) >= count;
   };
   for (;;) {
     ResetEvent(eventAdded_);
@@ -75,7 +92,7 @@ void Recorder::AddMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return;
   }
   std::lock_guard lock(mutex_);
-  messages_[hwnd].push_back(std::move(recorded));
+  messages_[hwnd].messages.push_back(std::move(recorded));
 }
 
 void Recorder::StartMessagesOf(HWND hwnd) {
@@ -83,10 +100,22 @@ void Recorder::StartMessagesOf(HWND hwnd) {
   messages_.erase(hwnd);
 }
 
+void Recorder::EndMessagesOf(HWND hwnd) {
+  std::lock_guard lock(mutex_);
+  messages_[hwnd].ending = ++endingsSoFar_;
+  endings_.emplace_back(hwnd, endingsSoFar_);
+  if (endings_.size() <= kGoneWindowsKept) return;
+  const auto [oldest, ending] = endings_.front();
+  endings_.pop_front();
+  // Unless its handle names a window made since, whose record is its own.
+  const auto found = messages_.find(oldest);
+  if (found != messages_.end() && found->second.ending == ending) messages_.erase(found);
+}
+
 std::vector<RecordedMessage> Recorder::MessagesOf(HWND window) const {
   std::lock_guard lock(mutex_);
   auto found = messages_.find(window);
-  return found == messages_.end() ? std::vector<RecordedMessage>{} : found->second;
+  return found == messages_.end() ? std::vector<RecordedMessage>{} : found->second.messages;
 }
 
 void Recorder::AddChatLine(std::string line) {

@@ -163,6 +163,9 @@ void State::OnFinalDestroy(ClientWindow& window) {
   byHandle_.erase(window.hwnd);
   if (window.hwnd == welcome_) welcome_ = nullptr;
   std::erase(chatRooms_, window.hwnd);
+  recorder_.EndMessagesOf(window.hwnd);
+  // The thread's loop releases the record; a message posted makes sure the loop comes round.
+  if (goneWindows_++ == 0) PostMessageA(calls_, WM_NULL, 0, 0);
 }
 
 // The client's top-level windows shown or hidden on request, as Upchat does it. Showing a

@@ -49,3 +49,35 @@ worktree_at() {
   fi
   git -C "$tree" checkout -q --force --detach "$commit"
 }
+
+# The Linux process of this run's prefix whose name (as the kernel keeps it: 15 characters at
+# most) matches the pattern given, the last started if several do (one just ended may linger);
+# found by the prefix in its environment, and only read.
+process_of_prefix() {
+  local proc stat newest="" newest_start=-1
+  for proc in /proc/[0-9]*; do
+    # shellcheck disable=SC2053 # a pattern
+    [[ $(cat "$proc/comm" 2>/dev/null) == $1 ]] || continue
+    tr '\0' '\n' 2>/dev/null <"$proc/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    read -r stat 2>/dev/null <"$proc/stat" || continue
+    read -ra stat <<<"${stat##*) }"
+    if [ "${stat[19]}" -gt "$newest_start" ]; then
+      newest=${proc#/proc/}
+      newest_start=${stat[19]}
+    fi
+  done
+  printf '%s' "$newest"
+}
+
+# A process's user and system time so far, in clock ticks; 0 for none.
+ticks_of() {
+  local stat
+  if [ -n "$1" ] && read -r stat 2>/dev/null <"/proc/$1/stat"; then
+    read -ra stat <<<"${stat##*) }"
+    echo $((stat[11] + stat[12]))
+  else
+    echo 0
+  fi
+}
+
+HZ=$(getconf CLK_TCK)

@@ -126,6 +126,7 @@ still_ours() {
 }
 
 stop_started() {
+  [ -z "${WINEPREFIX:-}" ] || show_unix_drive
   if [ -n "${WINE_STARTED:-}" ]; then
     "$WINE_DIR/wineserver" -k >/dev/null 2>&1 || true
   fi
@@ -275,6 +276,68 @@ configure_and_build() {
   }
   cmake --build "$BUILD/$preset" -j "$JOBS" ${targets[@]+"${targets[@]}"} >"$BUILD/build-$preset.log" 2>&1 || {
     grep -E 'error|Error' -A3 "$BUILD/build-$preset.log" | head -80
+    return 1
+  }
+}
+
+# Wine's drive Z: is the whole Unix tree, the build included; hidden while the test kit runs, and
+# given back when the run ends however it ends (stop_started).
+HIDDEN_UNIX_DRIVE=unix-drive-hidden-by-the-test-kit
+hide_unix_drive() { mv "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/$HIDDEN_UNIX_DRIVE"; }
+show_unix_drive() {
+  if [ -L "$WINEPREFIX/dosdevices/$HIDDEN_UNIX_DRIVE" ]; then
+    mv "$WINEPREFIX/dosdevices/$HIDDEN_UNIX_DRIVE" "$WINEPREFIX/dosdevices/z:"
+  fi
+}
+
+# The test kit for Windows itself as a person with a Windows machine runs it: unpacked into an
+# empty folder on drive C:, run-tests.cmd run by Wine's own cmd.exe with drive Z: hidden, so that
+# no test can reach CMake, ctest or a file of the build. It must pass, end with its summary line,
+# and run every test of the 32-bit build's ctest list or name it as skipped with its reason; its
+# results stay in $RESULTS/test-kit/ ($RESULTS is the calling script's).
+test_kit() {
+  ensure_packages jq
+  show_unix_drive
+  log "making the test kit for Windows (log: $BUILD/test-kit-package.log)"
+  cmake --build "$BUILD/windows-x86" -j "$JOBS" --target test_kit_zip >"$BUILD/test-kit-package.log" 2>&1 || {
+    tail -40 "$BUILD/test-kit-package.log"
+    return 1
+  }
+  local zip folder output status=0 summary started=$SECONDS expected ran skipped found missing unexpected
+  zip=$(ls "$BUILD"/windows-x86/package/cobalt-doru-*-win32-tests.zip)
+  folder="$WINEPREFIX/drive_c/test-kit/$(basename "$zip" .zip)"
+  rm -rf "$(dirname "$folder")"
+  mkdir -p "$(dirname "$folder")"
+  (cd "$(dirname "$folder")" && cmake -E tar xf "$zip")
+  output="$BUILD/test-kit.log"
+  log "running the test kit's run-tests.cmd under Wine's cmd.exe in C:\\test-kit, drive Z: hidden (its output: $output)"
+  hide_unix_drive
+  (cd "$folder" && "$WINE_DIR/wine64" cmd /c run-tests.cmd) </dev/null >"$output" 2>"$output.stderr" || status=$?
+  show_unix_drive
+  mkdir -p "$RESULTS/test-kit"
+  cp "$folder"/results/* "$RESULTS/test-kit/" 2>/dev/null || true
+  rm -rf "$(dirname "$folder")"
+  summary=$(tail -n 1 "$output" | tr -d '\r')
+  log "the test kit ran for $((SECONDS - started)) s: $summary"
+  # Each test by the name GoogleTest gives it, which ctest's filter names too.
+  expected=$(ctest --test-dir "$BUILD/windows-x86" --show-only=json-v1 |
+    jq -r '.tests[] | ([.command[]? | select(startswith("--gtest_filter=")) | ltrimstr("--gtest_filter=")][0] // .name)' |
+    LC_ALL=C sort)
+  # Bytewise: a test's parameter may hold any byte.
+  ran=$(cat "$RESULTS"/test-kit/*.xml | LC_ALL=C grep -ao '<testcase [^>]*' | LC_ALL=C grep ' status="run"' |
+    LC_ALL=C sed -E 's/^<testcase name="([^"]*)".* classname="([^"]*)".*/\2.\1/' | LC_ALL=C sort || true)
+  skipped=$(tr -d '\r' <"$output" | sed -n 's/^skipped \([^: ]*\): ..*/\1/p' | LC_ALL=C sort)
+  found=$(printf '%s\n' "$ran" "$skipped" | LC_ALL=C grep . | LC_ALL=C sort || true)
+  missing=$(LC_ALL=C comm -23 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
+  unexpected=$(LC_ALL=C comm -13 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
+  if [ -n "$missing" ] || [ -n "$unexpected" ]; then
+    [ -z "$missing" ] || printf 'In the 32-bit ctest list, but neither run nor skipped by the kit:\n%s\n' "$missing" >&2
+    [ -z "$unexpected" ] || printf 'Run or skipped by the kit, but not once in the ctest list:\n%s\n' "$unexpected" >&2
+    return 1
+  fi
+  [ "$status" -eq 0 ] && [ "$summary" = "$(printf '%s\n' "$ran" | grep -c .) passed, 0 failed" ] || {
+    tail -40 "$output"
+    echo "The test kit failed (exit code $status); its results are in $RESULTS/test-kit/" >&2
     return 1
   }
 }

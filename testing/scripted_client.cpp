@@ -65,6 +65,16 @@ std::vector<EventLine> ScriptedClient::Events() const {
   return events_;
 }
 
+std::size_t ScriptedClient::EventCount() const {
+  std::lock_guard lock(mutex_);
+  return events_.size();
+}
+
+std::vector<EventLine> ScriptedClient::EventsFrom(std::size_t first) const {
+  std::lock_guard lock(mutex_);
+  return {events_.begin() + static_cast<std::ptrdiff_t>(std::min(first, events_.size())), events_.end()};
+}
+
 std::vector<EventLine> ScriptedClient::EventsOfKind(std::string_view kind) const {
   std::vector<EventLine> found;
   for (EventLine& event : Events()) {

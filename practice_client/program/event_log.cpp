@@ -21,7 +21,7 @@ LineSink HandleSink(HANDLE output) {
   };
 }
 
-EventLog::EventLog(const PracticeClient& client, std::vector<LineSink> sinks)
+EventLog::EventLog(PracticeClient& client, std::vector<LineSink> sinks)
     : client_(client), sinks_(std::move(sinks)), follower_([this](std::stop_token stop) { Follow(stop); }) {}
 
 EventLog::~EventLog() {
@@ -61,11 +61,11 @@ void EventLog::Follow(std::stop_token stop) {
 }
 
 void EventLog::WriteNewClientEvents() {
-  const std::vector<ClientEvent> events = client_.Events();
-  for (; clientEventsWritten_ < events.size(); ++clientEventsWritten_) {
-    const ClientEvent& event = events[clientEventsWritten_];
+  std::uint64_t next = 0;
+  for (const ClientEvent& event : client_.EventsFrom(clientEventsWritten_, next))
     Write({event.micros, event.kind, WindowNumber(event.window), event.detail});
-  }
+  clientEventsWritten_ = next;
+  client_.ForgetEventsBefore(next);
 }
 
 void EventLog::Write(const script::EventLine& event) {

@@ -1,9 +1,11 @@
 // The client's side of the conversation as event lines: every event the practice client
 // records, in order, written out as soon as it is seen, and the script's own lines among them.
+// The client keeps an event only until it is written: the log is its one reader.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <stop_token>
@@ -25,7 +27,7 @@ LineSink HandleSink(HANDLE output);
 
 class EventLog {
  public:
-  EventLog(const PracticeClient& client, std::vector<LineSink> sinks);
+  EventLog(PracticeClient& client, std::vector<LineSink> sinks);
   ~EventLog();  // writes what is left
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
@@ -41,10 +43,10 @@ class EventLog {
   void WriteNewClientEvents();  // mutex_ held
   void Write(const script::EventLine& event);
 
-  const PracticeClient& client_;
+  PracticeClient& client_;
   std::vector<LineSink> sinks_;
   std::mutex mutex_;
-  std::size_t clientEventsWritten_ = 0;
+  std::uint64_t clientEventsWritten_ = 0;  // the number of the next client event to write
   bool ended_ = false;
   std::jthread follower_;
 };

@@ -428,6 +428,40 @@ TEST_F(ClientTest, RecordsTheProgramsMessagesInOrderAndNothingElse) {
   EXPECT_EQ(Kinds(), std::vector<std::string>{practice::kClosed}) << "a plain window does nothing more";
 }
 
+// A reader that follows the events gets each once, by its number, through a clearing too; what it
+// lets go is gone from the record but still counted by a wait.
+TEST_F(ClientTest, AFollowerReadsEachEventOnceAndWhatItLetsGoIsStillCounted) {
+  const HWND parent = client.AddTopLevel("PracticeParent", "parent");
+  auto closeChild = [&](const char* caption) {
+    SendMessageA(client.AddChild(parent, "PracticeChild", caption), WM_CLOSE, 0, 0);
+  };
+  auto closedCaptions = [](const std::vector<practice::ClientEvent>& events) {
+    std::vector<std::string> captions;
+    for (const practice::ClientEvent& event : events)
+      if (event.kind == practice::kClosed) captions.push_back(event.detail);
+    return captions;
+  };
+  std::uint64_t next = 0;
+  client.EventsFrom(0, next);
+  const std::uint64_t start = next;
+  closeChild("one");
+  closeChild("two");
+  std::vector<practice::ClientEvent> fresh = client.EventsFrom(start, next);
+  EXPECT_EQ(closedCaptions(fresh), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(next - start, fresh.size());
+  const std::uint64_t read = next;
+  client.ClearEvents();
+  closeChild("three");
+  fresh = client.EventsFrom(read, next);
+  EXPECT_EQ(closedCaptions(fresh), std::vector<std::string>{"three"}) << "the numbers run on through a clearing";
+  EXPECT_EQ(next - read, fresh.size());
+  client.ForgetEventsBefore(next);
+  EXPECT_TRUE(client.Events().empty());
+  EXPECT_TRUE(client.EventsFrom(read, next).empty());
+  EXPECT_TRUE(client.WaitForEvent(practice::kClosed, std::chrono::milliseconds(0))) << "still counted";
+  client.Destroy(parent);
+}
+
 TEST_F(ClientTest, CountsEachMessageFromAnotherThreadOnceAndNoneOfItsOwn) {
   const HWND im = client.DeliverIm("Bob", "hi there");
   const HWND text = ChildrenOf(im).front();

@@ -25,12 +25,23 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testkit;
 
+// The key messages this thread has taken from its queue, counted by its keyboard hook.
+int keysTaken = 0;
+
+LRESULT CALLBACK CountKeyTaken(int code, WPARAM key, LPARAM flags) noexcept {
+  if (code == HC_ACTION) ++keysTaken;
+  return CallNextHookEx(nullptr, code, key, flags);
+}
+
 // Presses keys as a person's keyboard would, through the system's input, into the window in
 // front, which is made so first (another program may have come forward meanwhile): held down in
-// the order given and let go in the reverse order (a chord such as Shift+Tab).
+// the order given and let go in the reverse order (a chord such as Shift+Tab). Returns once this
+// thread has run them, however busy the machine is. Wine gives the foreground to its desktop when
+// the X focus leaves its windows, and on a busy machine it may do so a moment after the window
+// was brought to the front: keys sent then go to the desktop, and none reaches this thread. Those
+// are sent again once the window is in front again.
 void PressKeys(HWND into, std::initializer_list<WORD> chord) {
-  SetForegroundWindow(into);
-  PumpUntil([into] { return GetForegroundWindow() == into; }, 1000ms);
+  constexpr int kMostSendings = 3;
   std::vector<INPUT> inputs;
   for (WORD key : chord) {
     INPUT down{};
@@ -45,8 +56,42 @@ void PressKeys(HWND into, std::initializer_list<WORD> chord) {
     up.ki.dwFlags = KEYEVENTF_KEYUP;
     inputs.push_back(up);
   }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  const int keys = static_cast<int>(inputs.size());
+  const HHOOK counting = SetWindowsHookExA(WH_KEYBOARD, CountKeyTaken, nullptr, GetCurrentThreadId());
+  keysTaken = 0;
+  for (int sending = 0; sending < kMostSendings && keysTaken == 0; ++sending) {
+    SetForegroundWindow(into);
+    PumpUntil([into] { return GetForegroundWindow() == into; }, 1000ms);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    PumpUntil([&] {
+      const bool keyWaiting = (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) != 0;
+      return keysTaken >= keys || (GetForegroundWindow() != into && !keyWaiting);
+    });
+  }
+  UnhookWindowsHookEx(counting);
   PumpFor(50ms);
+}
+
+// Waits for the focus that a key moves; when it does not come, says where the keyboard is, so
+// that a key the system gave another window names that window. The test stops there: a key
+// pressed next would press whatever has the focus. A window that Wine deactivated meanwhile (it
+// gives its desktop the foreground when the X focus leaves its windows, on a busy machine late)
+// is brought to the front again, where it gives the focus back to the control that had it.
+testing::AssertionResult FocusComesTo(HWND expected) {
+  constexpr int kMostActivations = 3;
+  const HWND window = GetAncestor(expected, GA_ROOT);
+  for (int activation = 0; activation < kMostActivations; ++activation) {
+    PumpUntil([&] { return GetFocus() == expected || GetForegroundWindow() != window; });
+    if (GetFocus() == expected) return testing::AssertionSuccess();
+    if (GetForegroundWindow() == window) break;
+    SetForegroundWindow(window);
+    PumpUntil([window] { return GetForegroundWindow() == window; }, 1000ms);
+  }
+  const HWND foreground = GetForegroundWindow();
+  return testing::AssertionFailure() << "the focus is not on \"" << WindowText(expected) << "\" but on \""
+                                     << WindowText(GetFocus()) << "\"; in front: \"" << WindowText(foreground)
+                                     << "\" of class " << ClassName(foreground) << ", Shift "
+                                     << ((GetKeyState(VK_SHIFT) & 0x8000) != 0 ? "down" : "up");
 }
 
 void TypeText(HWND into, const std::string& text) {
@@ -65,6 +110,13 @@ void ClickScreenAt(POINT point) {
   inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
   inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
   SendInput(3, inputs, sizeof(INPUT));
+}
+
+// Whether the thread's pop-up menu loop runs and has taken the mouse.
+bool InMenuLoopWithTheMouse(DWORD thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0 && info.hwndCapture != nullptr;
 }
 
 bool Enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
@@ -204,19 +256,21 @@ TEST_F(MannersTest, TheSplashNoticeHasOneOkAndNoIconAndTheWindowsStandCentred) {
 TEST_F(MannersTest, TabAndShiftTabGoRoundTheMainWindowAndEnterOrSpacePressAButton) {
   StartToTheMainWindow();
   Form1& main = program.form1();
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == main.ssCommand1.handle(); })) << "the first tab stop";
+  ASSERT_TRUE(FocusComesTo(main.ssCommand1.handle())) << "the first tab stop";
   const HWND order[] = {main.ssCommand1.handle(), main.ssCommand2.handle(), main.list1.handle(),
                         main.ssCommand3.handle()};
   for (HWND expected : {order[1], order[2], order[3], order[0]}) {
     PressKeys(main.form.handle(), {VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << testkit::WindowText(expected);
+    ASSERT_TRUE(FocusComesTo(expected));
   }
   for (HWND expected : {order[3], order[2], order[1], order[0]}) {
     PressKeys(main.form.handle(), {VK_SHIFT, VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << testkit::WindowText(expected);
+    ASSERT_TRUE(FocusComesTo(expected));
   }
 
   client.SignOn("Bob");
+  SetForegroundWindow(main.form.handle());
+  ASSERT_TRUE(FocusComesTo(order[0])) << "Space and Enter go to the guard's button";
   PressKeys(main.form.handle(), {VK_SPACE});
   EXPECT_EQ(main.ssCommand1.Caption(), "Deactivate");
   PressKeys(main.form.handle(), {VK_RETURN});
@@ -225,7 +279,7 @@ TEST_F(MannersTest, TabAndShiftTabGoRoundTheMainWindowAndEnterOrSpacePressAButto
 
 TEST_F(MannersTest, TheIgnoreWindowOpensInItsTextBoxTakesEnterThereAndKeepsItsFocus) {
   Form3& ignore = OpenIgnoreWindow();
-  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == ignore.text1.handle(); }));
+  ASSERT_TRUE(FocusComesTo(ignore.text1.handle()));
   TypeText(ignore.form.handle(), "evil");
   PressKeys(ignore.form.handle(), {VK_RETURN});
   ASSERT_EQ(ignore.list1.Count(), 1) << "Enter reaches the text box's key event";
@@ -235,7 +289,7 @@ TEST_F(MannersTest, TheIgnoreWindowOpensInItsTextBoxTakesEnterThereAndKeepsItsFo
   for (HWND expected : {ignore.list1.handle(), ignore.ssCommand1.handle(), ignore.ssCommand2.handle(),
                         ignore.text1.handle(), ignore.list1.handle(), ignore.ssCommand1.handle()}) {
     PressKeys(ignore.form.handle(), {VK_TAB});
-    EXPECT_EQ(GetFocus(), expected) << testkit::WindowText(expected);
+    ASSERT_TRUE(FocusComesTo(expected));
   }
   PressKeys(ignore.form.handle(), {VK_RETURN});
   EXPECT_EQ(ignore.ssCommand1.Caption(), "Stop");
@@ -253,40 +307,89 @@ TEST_F(MannersTest, TheIgnoreWindowOpensInItsTextBoxTakesEnterThereAndKeepsItsFo
   EXPECT_TRUE(PumpUntil([&] { return GetFocus() == mainFocus; }));
 }
 
-// The pixels along the row where a focused button draws its focus rectangle.
-std::vector<COLORREF> FocusRectangleRow(HWND button) {
-  PumpFor(100ms);  // the window painted where the notice stood
-  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  RECT area{};
-  GetWindowRect(button, &area);
+BOOL CALLBACK StopAtAnUnpaintedWindow(HWND child, LPARAM unpainted) {
+  if (!GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+  *reinterpret_cast<bool*>(unpainted) = true;
+  return FALSE;
+}
+
+// True once the window and every window inside it have painted all they were asked to.
+bool PaintedThrough(HWND window) {
+  bool unpainted = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+  if (!unpainted) EnumChildWindows(window, StopAtAnUnpaintedWindow, reinterpret_cast<LPARAM>(&unpainted));
+  return !unpainted;
+}
+
+// The colours a window of ours shows along a row of the screen, once all of it has painted: read
+// from its top-level window's own drawing, its children's included, not from the screen, which
+// Wine brings up to date only a moment later and which may still show the notice or an earlier
+// window there.
+std::vector<COLORREF> ShownAlong(HWND window, POINT from, int count) {
+  const HWND top = GetAncestor(window, GA_ROOT);
+  EXPECT_TRUE(PumpUntil([top] { return PaintedThrough(top); })) << "the window painted";
+  RECT frame{};
+  GetWindowRect(top, &frame);
   std::vector<COLORREF> row;
-  HDC screen = GetDC(nullptr);
-  for (int x = area.left + 4; x < area.right - 4; ++x) row.push_back(GetPixel(screen, x, area.top + 3));
-  ReleaseDC(nullptr, screen);
+  HDC drawing = GetDCEx(top, nullptr, DCX_WINDOW | DCX_CACHE);
+  for (int x = from.x; x < from.x + count; ++x) row.push_back(GetPixel(drawing, x - frame.left, from.y - frame.top));
+  ReleaseDC(top, drawing);
   return row;
 }
 
+// The pixels along the row where a focused button draws its focus rectangle, painted as the
+// button stands now. Read again when the emulator took the activation, and so the focus, away
+// from the window meanwhile (see FocusComesTo): the row is the focused button's.
+std::vector<COLORREF> FocusRectangleRow(HWND button) {
+  constexpr int kMostReadings = 3;
+  std::vector<COLORREF> row;
+  for (int reading = 0; reading < kMostReadings; ++reading) {
+    EXPECT_TRUE(FocusComesTo(button));
+    RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT area{};
+    GetWindowRect(button, &area);
+    row = ShownAlong(button, {area.left + 4, area.top + 3}, area.right - area.left - 8);
+    if (GetFocus() == button) break;
+  }
+  return row;
+}
+
+// Sets the system's keyboard cues for as long as it lives, and gives the member's setting back
+// however the test ends: it is the whole desktop's.
+class KeyboardCuesSetting {
+ public:
+  KeyboardCuesSetting() { SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &members_, 0); }
+  ~KeyboardCuesSetting() { Set(members_); }
+  KeyboardCuesSetting(const KeyboardCuesSetting&) = delete;
+  KeyboardCuesSetting& operator=(const KeyboardCuesSetting&) = delete;
+  void Set(BOOL alwaysShown) {
+    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(alwaysShown)), 0);
+  }
+
+ private:
+  BOOL members_ = FALSE;
+};
+
 TEST_F(MannersTest, FocusRectanglesFollowTheSystemsRule) {
-  BOOL systemSetting = FALSE;
-  SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &systemSetting, 0);
+  KeyboardCuesSetting cues;
   for (const BOOL alwaysShown : {FALSE, TRUE}) {
     SCOPED_TRACE(alwaysShown ? "cues always shown" : "cues hidden until the keyboard is used");
-    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(alwaysShown)), 0);
+    cues.Set(alwaysShown);
     std::atomic<bool> cancelled{false};
     Program started{kit, cancelled};
     started.StartUpSequence();
     auto answered = testkit::AnswerNextBoxLater();
     SendMessageA(started.form4()->form.handle(), WM_CLOSE, 0, 0);
     answered.get();
-    const HWND button = started.form1().ssCommand1.handle();
-    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == button; }));
+    Form1& main = started.form1();
+    const HWND button = main.ssCommand1.handle();
+    ASSERT_TRUE(FocusComesTo(button));
     const std::vector<COLORREF> beforeTheKeyboard = FocusRectangleRow(button);
-    PressKeys(started.form1().form.handle(), {VK_TAB});
-    PressKeys(started.form1().form.handle(), {VK_SHIFT, VK_TAB});
-    ASSERT_EQ(GetFocus(), button);
+    PressKeys(main.form.handle(), {VK_TAB});
+    ASSERT_TRUE(FocusComesTo(main.ssCommand2.handle()));
+    PressKeys(main.form.handle(), {VK_SHIFT, VK_TAB});
+    ASSERT_TRUE(FocusComesTo(button));
     EXPECT_EQ(FocusRectangleRow(button) == beforeTheKeyboard, alwaysShown != FALSE);
   }
-  SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(systemSetting)), 0);
 }
 
 TEST_F(MannersTest, IgnoreBotBringsTheOpenIgnoreWindowToTheFrontActive) {
@@ -304,9 +407,11 @@ TEST_F(MannersTest, TheMenuClosesOnAClickOutsideAndOpensAgainOnTheNextClick) {
   StartToTheMainWindow();
   SetCursorPos(100, 100);  // where the menu opens
   std::atomic<bool> closed{false};
-  auto clickOutside = std::async(std::launch::async, [&closed] {
+  const DWORD uiThread = GetCurrentThreadId();
+  auto clickOutside = std::async(std::launch::async, [&closed, uiThread] {
     if (testkit::AwaitWindow([] { return testkit::VisibleMenu(GetCurrentProcessId()); }) == nullptr) return false;
-    std::this_thread::sleep_for(100ms);
+    // The click is the menu's once its loop holds the mouse; one before that goes to the window under it.
+    if (!testkit::WaitUntil([uiThread] { return InMenuLoopWithTheMouse(uiThread); })) return false;
     // Far below and to the right of the menu, where none of the program's windows stands.
     ClickScreenAt({GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5});
     const auto end = std::chrono::steady_clock::now() + 3s;
@@ -331,15 +436,12 @@ TEST_F(MannersTest, TheLabelAboveTheDeniedListLeavesTheListsBorderToTheList) {
   StartToTheMainWindow();
   Form1& main = program.form1();
   RedrawWindow(main.form.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  PumpFor(100ms);
   RECT list{};
   GetWindowRect(main.list1.handle(), &list);
   RECT label{};
   GetWindowRect(main.label3.handle(), &label);
   ASSERT_GT(label.bottom, list.top) << "the label overlaps the list's top edge";
-  HDC screen = GetDC(nullptr);
-  const COLORREF border = GetPixel(screen, list.left + 20, list.top);
-  ReleaseDC(nullptr, screen);
+  const COLORREF border = ShownAlong(main.list1.handle(), {list.left + 20, list.top}, 1).front();
   EXPECT_EQ(border, GetSysColor(COLOR_BTNSHADOW)) << "the list's sunken edge, not the panel's green";
 }
 

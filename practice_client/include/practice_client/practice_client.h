@@ -121,6 +121,13 @@ class PracticeClient {
   std::vector<ClientEvent> EventsOfKind(std::string_view kind) const;
   void ClearEvents();
   bool WaitForEvent(std::string_view kind, std::chrono::milliseconds timeout, std::size_t count = 1) const;
+  // For a reader that follows the events as they come: each event has a number, from 0 at the
+  // client's start and on through any clearing. EventsFrom gives the events numbered from on that
+  // are still kept, and in next the number the next event will have; once the reader needs those
+  // before a number no more, ForgetEventsBefore lets them go, so that a long run keeps only what
+  // is new (Events and EventsOfKind hold them no more; WaitForEvent still counts them).
+  std::vector<ClientEvent> EventsFrom(std::uint64_t from, std::uint64_t& next) const;
+  void ForgetEventsBefore(std::uint64_t number);
   // The recorded messages of a window created by this client, in the order received.
   std::vector<RecordedMessage> MessagesOf(HWND window) const;
   // How many messages other threads have sent to the client's windows so far, each counted once

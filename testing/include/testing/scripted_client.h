@@ -41,6 +41,10 @@ class ScriptedClient {
   void Quit();
 
   std::vector<EventLine> Events() const;
+  // How many events have come, and those from the one numbered first on (0 is the first):
+  // for a long run that reads only what is new.
+  std::size_t EventCount() const;
+  std::vector<EventLine> EventsFrom(std::size_t first) const;
   std::vector<EventLine> EventsOfKind(std::string_view kind) const;
   std::vector<std::string> ChatLines() const;  // the details of the chat-line events, in order
   // Waits until count events of the kind have come, counted from the client's start.
