@@ -6,6 +6,8 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$ROOT/build}")
+# The calling script, by a path that stays right after it changes folder.
+SCRIPT_PATH=$(realpath -m "$0")
 WINE_DIR=/usr/lib/wine
 # The native build: the text tests, fuzzing and the text benchmark.
 NATIVE_PACKAGES="cmake clang libclang-rt-14-dev googletest libbenchmark-dev"
@@ -19,7 +21,7 @@ JOBS=${JOBS:-$(nproc)}
 log() { printf '== %s\n' "$*" >&2; }
 
 # The calling script's header comment, without its "# ": what it does, then its "Usage:" block.
-script_header() { sed -n '2,/^[^#]\|^$/s/^# \{0,1\}//p' "$0"; }
+script_header() { sed -n '2,/^[^#]\|^$/s/^# \{0,1\}//p' "$SCRIPT_PATH"; }
 
 print_help() {
   script_header
@@ -50,6 +52,12 @@ take_no_arguments() {
     -h | --help) print_help ;;
     *) refuse_argument "$1" ;;
   esac
+}
+
+# Enters the source tree a check is given, refusing one that is not a folder: exit status 2.
+enter_tree() {
+  [ -d "$1" ] || usage_error "$1 is not a folder: give the checkout to check"
+  cd "$1"
 }
 
 # Makes the build folder this run's alone (another run there is refused), and has whatever the
@@ -280,6 +288,14 @@ configure_and_build() {
   }
 }
 
+# Each test a build lists, by the name GoogleTest gives it, which ctest's filter names too, sorted.
+listed_tests() {
+  ensure_packages jq
+  ctest --test-dir "$1" --show-only=json-v1 |
+    jq -r '.tests[] | ([.command[]? | select(startswith("--gtest_filter=")) | ltrimstr("--gtest_filter=")][0] // .name)' |
+    LC_ALL=C sort
+}
+
 # Wine's drive Z: is the whole Unix tree, the build included; hidden while the test kit runs, and
 # given back when the run ends however it ends (stop_started).
 HIDDEN_UNIX_DRIVE=unix-drive-hidden-by-the-test-kit
@@ -296,7 +312,6 @@ show_unix_drive() {
 # and run every test of the 32-bit build's ctest list or name it as skipped with its reason; its
 # results stay in $RESULTS/test-kit/ ($RESULTS is the calling script's).
 test_kit() {
-  ensure_packages jq
   show_unix_drive
   log "making the test kit for Windows (log: $BUILD/test-kit-package.log)"
   cmake --build "$BUILD/windows-x86" -j "$JOBS" --target test_kit_zip >"$BUILD/test-kit-package.log" 2>&1 || {
@@ -320,9 +335,7 @@ test_kit() {
   summary=$(tail -n 1 "$output" | tr -d '\r')
   log "the test kit ran for $((SECONDS - started)) s: $summary"
   # Each test by the name GoogleTest gives it, which ctest's filter names too.
-  expected=$(ctest --test-dir "$BUILD/windows-x86" --show-only=json-v1 |
-    jq -r '.tests[] | ([.command[]? | select(startswith("--gtest_filter=")) | ltrimstr("--gtest_filter=")][0] // .name)' |
-    LC_ALL=C sort)
+  expected=$(listed_tests "$BUILD/windows-x86")
   # Bytewise: a test's parameter may hold any byte.
   ran=$(cat "$RESULTS"/test-kit/*.xml | LC_ALL=C grep -ao '<testcase [^>]*' | LC_ALL=C grep ' status="run"' |
     LC_ALL=C sed -E 's/^<testcase name="([^"]*)".* classname="([^"]*)".*/\2.\1/' | LC_ALL=C sort || true)
