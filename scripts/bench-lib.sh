@@ -35,9 +35,9 @@ print_machine() {
   printf '\n'
 }
 
-# The landed main that the issue at hand measures against, built beside this tree by the
+# The landed main that the round at hand measures against, built beside this tree by the
 # benchmarks that compare; LANDED_COMMIT picks another.
-LANDED_COMMIT=${LANDED_COMMIT:-a7faf72}
+LANDED_COMMIT=${LANDED_COMMIT:-fe3669d}
 
 # A git worktree of the commit given, in the folder given under the build folder: made on the
 # first run, put back to that commit as committed on every run.
