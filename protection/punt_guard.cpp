@@ -13,6 +13,11 @@ namespace {
 
 constexpr int kRetortCount = 5;
 constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule leaves of "Untitled"
+// A tick's first few punts are minimised in their own visits, before their senders are read: an
+// ordinary punt, or a few at once, is done with by the first post. Beyond these a flood is under
+// way, and the client takes several times as long to minimise an IM among hundreds as to kill one,
+// so the rest are left to the agenda and the kills come first.
+constexpr std::size_t kMinimisedInVisit = 4;
 
 // Letter case and surrounding spaces do not make a denied name new.
 std::string DeniedForm(std::string_view name) { return clienttext::Trim(clienttext::LowerCase(name)); }
@@ -22,34 +27,56 @@ bool AlreadyDenied(const std::vector<std::string>& names, std::string_view sende
   return std::ranges::any_of(names, [&](const std::string& name) { return DeniedForm(name) == wanted; });
 }
 
-// One IM by the guard's steps; a new denial leaves its banner and retort in lines, for the
-// tick to post once every IM is done. The client opens and closes windows as it likes, so the
-// window is looked at again first: it may have been handled, closed, or its handle given to
-// another window. One without its text control has been handled, or its control is still to be
-// made, and that control's creation names it again.
+// What a tick's kills leave for it to do once they are all done: the IMs killed, to put below the
+// other windows, and the banners and retorts of the new denials, to post.
+struct AfterKills {
+  std::vector<clientkit::WindowHandle> killed;
+  std::vector<std::string> lines;
+};
+
+// One IM by the guard's steps. The client opens and closes windows as it likes, so the window is
+// looked at again first: it may have been handled, closed, or its handle given to another window.
+// One without its text control has been handled, or its control is still to be made, and that
+// control's creation names it again. A step that fails leaves the rest of the tick undone.
 Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList denied, const RandomDraw& draw,
-             std::vector<std::string>& lines) {
+             AfterKills& after) {
   const std::optional<clientkit::CaptionedIm> captioned = kit.CaptionedImOf(im);
   if (!captioned) return {};
   const std::optional<clientkit::ImMessage> read = kit.ImMessageOf(*captioned);
   if (!read) return {ImFound::NoText};
   const std::optional<PuntKind> kind = ClassifyPunt(read->message);
   if (!kind) return {ImFound::Text, read->control};
-  // The punt is made harmless before anything else is looked at.
+  // The punt is made harmless before anything else is done.
   kit.SendCloseMessage(read->control);
-  kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
-  // Handled, it goes below the other windows, the chat room among them: every chat post looks
-  // the room up from the top, past every window above it, and a flood leaves hundreds of these.
-  kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  const Look killed{ImFound::Punt, read->control};
-  const std::string sender = clienttext::SenderFromCaption(kit.WindowCaption(im));
+  const bool minimisedNow = after.killed.size() < kMinimisedInVisit;
+  after.killed.push_back(im);
+  std::string caption = captioned->caption;
+  if (minimisedNow) {
+    kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+    caption = kit.WindowCaption(im);
+  }
+  const Look killed{minimisedNow ? ImFound::Punt : ImFound::Killed, read->control};
+  const std::string sender = clienttext::SenderFromCaption(caption);
   if (sender.empty() || sender == kUntitledSender) return killed;
   if (AlreadyDenied(denied.names, sender)) return killed;
   denied.names.push_back(sender);
   denied.shown.Append(sender);
-  lines.push_back(std::string(GuardBannerLine));
-  lines.push_back(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
+  after.lines.push_back(std::string(GuardBannerLine));
+  after.lines.push_back(std::string(LinePrefix) + sender + Retort(*kind, ChooseOneOf(kRetortCount, draw)));
   return killed;
+}
+
+// Handled, an IM goes below the other windows, the chat room among them: every chat post looks
+// the room up from the top, past every window above it, and a flood leaves hundreds of these.
+void MoveBelow(clientkit::ClientKit& kit, const std::vector<clientkit::WindowHandle>& killed) {
+  for (const clientkit::WindowHandle im : killed)
+    kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// A killed punt's IM, minimised if it is still one.
+Look Minimise(clientkit::ClientKit& kit, clientkit::WindowHandle im) {
+  if (kit.CaptionedImOf(im)) kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+  return {};
 }
 
 }  // namespace
@@ -75,19 +102,27 @@ std::string Retort(PuntKind kind, int n) {
 }
 
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, TickAgenda& agenda) {
-  std::vector<std::string> lines;
-  const auto guard = [&](clientkit::WindowHandle im, Reason) { return GuardIm(kit, im, denied, draw, lines); };
-  // Every punt is killed, minimised and listed before the first post lets other ticks in; the
-  // banners and retorts then go out together, in the list's order. What a failing step leaves
-  // listed is still announced.
+  AfterKills after;
+  const auto guard = [&](clientkit::WindowHandle im, Reason why) {
+    return why == Reason::Killed ? Minimise(kit, im) : GuardIm(kit, im, denied, draw, after);
+  };
+  // Every punt is killed and listed, and the first few minimised, before the first post lets other
+  // ticks in; the banners and retorts then go out together, in the list's order. What a failing
+  // step leaves killed still goes below, and what it leaves listed is still announced.
   try {
     agenda.Visit(
         kit, [&] { return kit.ImWindowsWithChildren(); }, guard);
   } catch (...) {
-    if (!lines.empty()) kit.PostChatLines(std::move(lines));
+    try {
+      MoveBelow(kit, after.killed);
+    } catch (...) {
+      // The lines go out all the same.
+    }
+    if (!after.lines.empty()) kit.PostChatLines(std::move(after.lines));
     throw;
   }
-  if (!lines.empty()) kit.PostChatLines(std::move(lines));
+  MoveBelow(kit, after.killed);
+  if (!after.lines.empty()) kit.PostChatLines(std::move(after.lines));
 }
 
 }  // namespace protection

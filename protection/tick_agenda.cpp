@@ -8,8 +8,15 @@ namespace {
 
 // A punt's IM and its text control are made within a few milliseconds: a few ticks cover it.
 constexpr int kTries = 8;
-// A flood names more windows than a tick can take first; the sweep finds the others.
+// A flood names more windows than a tick can take first; the way to trusting the shield's word
+// again, from the top, where the newest are, finds the others.
 constexpr std::size_t kMostNamed = 64;
+// While the shield's word is not yet to be trusted for every IM (it has just begun, or something
+// may have escaped it), the tick goes round the MDI area's windows as they stood when the round
+// began, from the top, where the newest are, this many a tick: a flood's held punts are not kept
+// waiting for a read of hundreds of IMs in one tick, and a window the client moves meanwhile is
+// not passed over. What escapes during a round is looked for by the next.
+constexpr std::size_t kRoundWindowsPerStep = 32;
 
 // The safety net reads two of the MDI area's windows every tenth of a second: about 15 window
 // calls a step, 150 a second, whatever is open, and once round 200 IMs in about 10 s. It is there
@@ -34,11 +41,13 @@ void AddOnce(std::vector<clientkit::WindowHandle>& windows, clientkit::WindowHan
 }  // namespace
 
 void TickAgenda::Forget() {
-  serving_ = synced_ = lost_ = false;
+  serving_ = synced_ = sweepDue_ = lost_ = roundAgain_ = false;
+  round_.clear();
   known_ = {};
   first_.clear();
+  asked_.clear();
   unwatched_.clear();
-  netCursor_ = nullptr;
+  netNext_ = nullptr;
 }
 
 void TickAgenda::HearShield(const ShieldReport* report) {
@@ -50,23 +59,21 @@ void TickAgenda::HearShield(const ShieldReport* report) {
     Forget();
     serving_ = true;
   }
+  // A name dropped in a flood may have been a punt the shield did not see.
+  if (lost_) {
+    lost_ = false;
+    Unsync();
+  }
   if (report->attachment != known_.attachment || report->serving != known_.serving ||
       report->published != known_.published || report->missed != known_.missed) {
     Heard(*report);
-  }
-  // A name dropped in a flood may have been a punt the shield did not see: a sweep finds it.
-  if (lost_) {
-    lost_ = false;
-    synced_ = false;
   }
 }
 
 // A control gone from the word is no longer watched, by whatever cause: its IM, if it still has a
 // text, is read on every tick from now on.
 void TickAgenda::Heard(const ShieldReport& now) {
-  if (now.attachment != known_.attachment || now.serving != known_.serving || now.missed != known_.missed) {
-    synced_ = false;
-  }
+  if (now.attachment != known_.attachment || now.serving != known_.serving || now.missed != known_.missed) Unsync();
   for (const ShieldedControl& before : known_.controls) {
     if (!InReport(now, before)) AddOnce(unwatched_, before.im);
   }
@@ -78,7 +85,7 @@ void TickAgenda::Heard(const ShieldReport& now) {
   known_ = now;
 }
 
-void TickAgenda::HearMade(clientkit::WindowHandle window) {
+void TickAgenda::HearNamed(clientkit::WindowHandle window) {
   if (window == nullptr) return;
   if (std::ranges::any_of(named_, [&](const Named& n) { return n.window == window; })) return;
   if (named_.size() >= kMostNamed) {
@@ -93,9 +100,16 @@ bool TickAgenda::Watched(clientkit::WindowHandle im, clientkit::WindowHandle con
                              [&](const ShieldedControl& c) { return c.im == im && c.control == control; });
 }
 
-// An IM just visited whose text the shield does not watch is read on every tick.
+// An IM just visited whose text the shield does not watch, or which was asked to close, is read on
+// every tick.
 void TickAgenda::Sort(clientkit::WindowHandle im, const Look& look) {
+  if (look.found == ImFound::Killed) AddOnce(killed_, im);
   if (!serving_) return;
+  if (look.found == ImFound::Asked) {
+    AddOnce(asked_, im);
+  } else {
+    std::erase(asked_, im);
+  }
   if (look.found == ImFound::Text && !Watched(im, look.control)) {
     AddOnce(unwatched_, im);
   } else {
@@ -103,8 +117,9 @@ void TickAgenda::Sort(clientkit::WindowHandle im, const Look& look) {
   }
 }
 
-void TickAgenda::Visit(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
-                       const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
+void TickAgenda::VisitHints(clientkit::ClientKit& kit,
+                            const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
+                            const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
   struct Seen {
     clientkit::WindowHandle im;
     ImFound found;
@@ -129,10 +144,8 @@ void TickAgenda::Visit(clientkit::ClientKit& kit, const std::function<std::vecto
     return kit.MdiChildOf(area, window);
   };
 
-  const std::size_t firstNow = follows_ == First::Held ? std::min(kMostVisited, first_.size()) : first_.size();
-  const std::vector<clientkit::WindowHandle> firsts(first_.begin(),
-                                                    first_.begin() + static_cast<std::ptrdiff_t>(firstNow));
-  for (const clientkit::WindowHandle window : firsts) {
+  // Every held punt is killed before anything else is done: each waits for the tick's posts.
+  for (const clientkit::WindowHandle window : std::vector(first_)) {
     if (const clientkit::WindowHandle im = imOf(window))
       go(im, follows_ == First::Held ? Reason::Held : Reason::Claimed);
     std::erase(first_, window);
@@ -149,36 +162,93 @@ void TickAgenda::Visit(clientkit::ClientKit& kit, const std::function<std::vecto
     if (incomplete && --hint.triesLeft > 0) named_.push_back(hint);
   }
 
-  if (serving_ && synced_) {
-    for (const clientkit::WindowHandle im : std::vector(unwatched_)) go(im, Reason::Unwatched);
-    if (!NetDue()) return;
-    for (const clientkit::WindowHandle window : NetStep(kit)) go(window, Reason::Net);
+  if (!serving_ || sweepDue_) {
+    for (const clientkit::WindowHandle im : everyIm()) go(im, Reason::Swept);
+    // Only a sweep that went through to the end lets the shield's word stand for the IMs it watches.
+    sweepDue_ = roundAgain_ = false;
+    round_.clear();
+    synced_ = serving_;
     return;
   }
-  for (const clientkit::WindowHandle im : everyIm()) go(im, Reason::Swept);
-  // Only a sweep that went through to the end lets the shield's word stand for the IMs it watches.
-  synced_ = serving_;
+  for (const clientkit::WindowHandle im : std::vector(asked_)) go(im, Reason::Asked);
+  for (const clientkit::WindowHandle im : std::vector(unwatched_)) go(im, Reason::Unwatched);
+  if (synced_) {
+    if (NetDue()) {
+      netDue_ = std::chrono::steady_clock::now() + kNetInterval;
+      for (const clientkit::WindowHandle window : Step(kit, kNetWindowsPerStep, netNext_)) go(window, Reason::Net);
+    }
+    return;
+  }
+  if (round_.empty()) round_ = AreaWindows(kit);
+  const std::size_t stepped = std::min(kRoundWindowsPerStep, round_.size());
+  const std::vector<clientkit::WindowHandle> step(round_.begin(),
+                                                  round_.begin() + static_cast<std::ptrdiff_t>(stepped));
+  for (const clientkit::WindowHandle window : step) {
+    go(window, Reason::Net);
+    round_.erase(round_.begin());
+  }
+  if (!round_.empty()) return;
+  synced_ = !roundAgain_;
+  roundAgain_ = false;
 }
 
-// The next few children of the MDI area, from where the net stopped; it goes round and round the
-// area, a step at a time, whatever the shield says.
-std::vector<clientkit::WindowHandle> TickAgenda::NetStep(clientkit::ClientKit& kit) {
-  netDue_ = std::chrono::steady_clock::now() + kNetInterval;
+void TickAgenda::Visit(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
+                       const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
+  VisitHints(kit, everyIm, visit);
+  // Inside a post's pump, the lines come first.
+  if (!kit.PostingChatLines()) VisitKilled(visit);
+}
+
+// The oldest few IMs killed beyond their tick's first few and not minimised yet: the client takes
+// many times as long to minimise an IM among hundreds as to kill one, so in a flood these wait for
+// the kills. A minimise that fails is this visit's: the IM stays for the next.
+void TickAgenda::VisitKilled(const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
+  const std::vector<clientkit::WindowHandle> oldest(
+      killed_.begin(), killed_.begin() + static_cast<std::ptrdiff_t>(std::min(kMostVisited, killed_.size())));
+  for (const clientkit::WindowHandle im : oldest) {
+    visit(im, Reason::Killed);
+    std::erase(killed_, im);
+  }
+}
+
+// Unless a round is under way, one begins at the next tick; otherwise another after it.
+void TickAgenda::Unsync() {
+  if (synced_) {
+    synced_ = false;
+  } else if (!round_.empty()) {
+    roundAgain_ = true;
+  }
+}
+
+// The MDI area's children, from the top.
+std::vector<clientkit::WindowHandle> TickAgenda::AreaWindows(clientkit::ClientKit& kit) {
+  std::vector<clientkit::WindowHandle> children;
+  clientkit::WindowSystem& windows = kit.windows();
+  const clientkit::WindowHandle area = kit.ClientMdiArea();
+  for (clientkit::WindowHandle child = area == nullptr ? nullptr : windows.GetWindow(area, GW_CHILD); child != nullptr;
+       child = windows.GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+// The next count children of the MDI area from next, the first not looked at yet (none: from the
+// top, as also when it has gone from the area since); next then names the one after them, none at
+// the area's end.
+std::vector<clientkit::WindowHandle> TickAgenda::Step(clientkit::ClientKit& kit, std::size_t count,
+                                                      clientkit::WindowHandle& next) {
   std::vector<clientkit::WindowHandle> step;
   clientkit::WindowSystem& windows = kit.windows();
   const clientkit::WindowHandle area = kit.ClientMdiArea();
-  // Where it stopped, unless that window has gone from the area since: then from the top again.
-  clientkit::WindowHandle next = nullptr;
+  clientkit::WindowHandle at = nullptr;
   if (area != nullptr) {
-    const bool resumes = netCursor_ != nullptr && windows.GetParent(netCursor_) == area;
-    next = resumes ? windows.GetWindow(netCursor_, GW_HWNDNEXT) : windows.GetWindow(area, GW_CHILD);
+    at = next != nullptr && windows.GetParent(next) == area ? next : windows.GetWindow(area, GW_CHILD);
   }
-  while (next != nullptr) {
-    step.push_back(next);
-    if (step.size() == kNetWindowsPerStep) break;
-    next = windows.GetWindow(next, GW_HWNDNEXT);
+  while (at != nullptr && step.size() < count) {
+    step.push_back(at);
+    at = windows.GetWindow(at, GW_HWNDNEXT);
   }
-  netCursor_ = step.empty() || next == nullptr ? nullptr : step.back();
+  next = at;
   return step;
 }
 

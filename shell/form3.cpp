@@ -12,9 +12,7 @@ Form3::Form3(clientkit::ClientKit& kit, wiring::GuardWiring& guard)
             .clientWidth = 2505,
             .clientHeight = 1425,
             .taskbarButton = true,
-            // Centred as the other windows are: where new windows go by default, this topmost one
-            // covered the client's title bar and menu.
-            .placement = forms::Placement::CentredOnScreen,
+            .placement = forms::Placement::PlatformDefault,
             .iconResourceId = IDI_COBALT_DORU}),
       ssPanel1(form, {0, 0, 1455, 1455}, kPanelBackground),
       list1(ssPanel1, {120, 120, 1215, 1155}, {"Arial", 9}),

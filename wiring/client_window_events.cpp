@@ -104,10 +104,9 @@ void ClientWindowEvents::Heard(DWORD event, HWND window, DWORD thread) {
     wakeUntil_ = std::chrono::steady_clock::now() + kWakeFollowUp;
     // Anyone who can post to the program can raise such an event: the window is a hint, which
     // the tick checks as any window.
-    if (event == EVENT_OBJECT_CREATE && processId_ != 0) {
-      ++windowsHeard_;
-      agenda_.HearMade(window);
-    }
+    if (processId_ != 0 && event == EVENT_OBJECT_CREATE) ++windowsHeard_;
+    // A window renamed may have just become an IM, or its text a punt: it is looked at as one made.
+    if (processId_ != 0 && event != EVENT_OBJECT_SHOW) agenda_.HearNamed(window);
     timer_.Wake();
   } catch (...) {
     // A window system that fails here hears nothing, and the interval ticks on.

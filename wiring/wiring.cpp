@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "protection/ignore_list.h"
-
 namespace wiring {
 
 namespace {
@@ -79,7 +77,7 @@ IgnoreWiring::IgnoreWiring(clientkit::ClientKit& kit, forms::Timer& watchTimer, 
       ignoredNames_(ignoredNames),
       shieldWord_(std::move(shieldWord)),
       watch_(std::move(watch)),
-      events_(kit.windows(), watchTimer, agenda_) {
+      events_(kit.windows(), watchTimer, ignoreWatch_.agenda) {
   watchTimer_.SetOnTick([this] { Tick(); });
 }
 
@@ -87,9 +85,9 @@ void IgnoreWiring::Follow() { events_.Follow(kit_.ClientFrame(), watchTimer_.Ena
 
 void IgnoreWiring::Tick() {
   Watched(watch_, [this] {
-    if (!agenda_.ShieldSpoke() || agenda_.NetDue()) Follow();
-    agenda_.HearShield(shieldWord_ ? shieldWord_() : nullptr);
-    protection::IgnoreTick(kit_, ignoredNames_, agenda_);
+    if (!ignoreWatch_.agenda.ShieldSpoke() || ignoreWatch_.agenda.NetDue()) Follow();
+    ignoreWatch_.agenda.HearShield(shieldWord_ ? shieldWord_() : nullptr);
+    protection::IgnoreTick(kit_, ignoredNames_, ignoreWatch_);
   });
   events_.AfterTick();
 }

@@ -8,18 +8,25 @@
 // client's text-destroyed); and how long of the wait from the post to the tick the ignore
 // watch's ticks ran on the program's thread. The same source builds against the landed main's
 // hosts (scripts/bench-guard-compare's worktree), so the two designs' ways can be set side by side.
-//   guard_trace.exe [N]   N punts per backdrop (100 when not given)
+// With "flood", a flood instead: 500 punts from 50 senders opened back to back, each punt's way
+// from its IM's opening to its kill, and what each of the guard's ticks did meanwhile.
+//   guard_trace.exe [N]      N punts per backdrop (100 when not given)
+//   guard_trace.exe flood [R]  R floods, one after another (1 when not given)
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -222,9 +229,332 @@ std::vector<std::uintptr_t> OpenHandledBackdrop(ScriptedClient& client, int harm
   return windows;
 }
 
+// The flood: 50 senders, each in ten captions (five letter cases, two caption forms), round by round.
+constexpr int kFloodSenders = 50;
+constexpr int kFloodRounds = 10;
+constexpr int kFloodIms = kFloodSenders * kFloodRounds;
+constexpr int kLinesPerSender = 2;  // the banner and the retort
+constexpr testkit::Milliseconds kFloodPatience{240000};
+
+std::string FloodSender(int sender, int round) {
+  std::string name = "Flooder" + std::to_string(101 + sender).substr(1);
+  const int letterCase = round / 2;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool upper = letterCase == 1 || (letterCase == 3 && i % 2 == 0) || (letterCase == 4 && i % 2 == 1);
+    const bool lower = letterCase == 2 || (letterCase == 3 && i % 2 == 1) || (letterCase == 4 && i % 2 == 0);
+    if (upper) name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    if (lower) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  }
+  return name;
+}
+
+// What each of the guard's ticks did, counted at the window system below the kit: its calls, the
+// captions it read (about one for each IM it visited), its kills and the chat lines it posted.
+class TickCounter final : public clientkit::ForwardingWindowSystem {
+ public:
+  using ForwardingWindowSystem::ForwardingWindowSystem;
+  struct Counts {
+    std::size_t calls = 0, captions = 0, kills = 0, lines = 0;
+  };
+  // Each kind of call: how many, and how long they took in all.
+  struct Cost {
+    std::size_t calls = 0;
+    std::int64_t micros = 0;
+  };
+  Counts counts;
+  std::map<std::string, Cost> costs;
+  std::map<std::uintptr_t, std::int64_t> killSent;  // text control, when its close request went
+
+  template <typename Call>
+  auto Timed(const std::string& name, Call call) {
+    const std::int64_t begun = Now();
+    auto result = call();
+    Cost& cost = costs[name];
+    ++cost.calls;
+    cost.micros += Now() - begun;
+    return result;
+  }
+
+  HWND GetWindow(HWND window, UINT relation) override {
+    return Timed("GetWindow", [&] { return ForwardingWindowSystem::GetWindow(window, relation); });
+  }
+  HWND GetParent(HWND window) override {
+    return Timed("GetParent", [&] { return ForwardingWindowSystem::GetParent(window); });
+  }
+  int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
+    ++counts.captions;
+    return Timed("GetWindowTextA", [&] { return ForwardingWindowSystem::GetWindowTextA(window, buffer, maxCount); });
+  }
+  int GetWindowTextLengthA(HWND window) override {
+    return Timed("GetWindowTextLengthA", [&] { return ForwardingWindowSystem::GetWindowTextLengthA(window); });
+  }
+  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override {
+    return Timed("GetClassNameA", [&] { return ForwardingWindowSystem::GetClassNameA(window, buffer, maxCount); });
+  }
+  BOOL IsWindowUnicode(HWND window) override {
+    return Timed("IsWindowUnicode", [&] { return ForwardingWindowSystem::IsWindowUnicode(window); });
+  }
+  BOOL ShowWindow(HWND window, int command) override {
+    return Timed("ShowWindow", [&] { return ForwardingWindowSystem::ShowWindow(window, command); });
+  }
+  BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {
+    return Timed("SetWindowPos",
+                 [&] { return ForwardingWindowSystem::SetWindowPos(window, insertAfter, x, y, cx, cy, flags); });
+  }
+  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE) {
+      ++counts.kills;
+      killSent.try_emplace(reinterpret_cast<std::uintptr_t>(window), Now());
+    }
+    if (message == WM_CHAR && wParam == '\r') ++counts.lines;
+    return Timed(MessageName(message),
+                 [&] { return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam); });
+  }
+  LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return Timed(MessageName(message) + "(W)",
+                 [&] { return ForwardingWindowSystem::SendMessageW(window, message, wParam, lParam); });
+  }
+
+ private:
+  static std::string MessageName(UINT message) {
+    switch (message) {
+      case WM_CLOSE:
+        return "SendMessage WM_CLOSE";
+      case WM_GETTEXT:
+        return "SendMessage WM_GETTEXT";
+      case WM_GETTEXTLENGTH:
+        return "SendMessage WM_GETTEXTLENGTH";
+      case WM_SETTEXT:
+        return "SendMessage WM_SETTEXT";
+      case WM_CHAR:
+        return "SendMessage WM_CHAR";
+      default:
+        return "SendMessage " + std::to_string(message);
+    }
+  }
+  void AfterWindowCall() override { ++counts.calls; }
+};
+
+struct TickRecord {
+  std::int64_t begun = 0, ended = 0;
+  int depth = 0;                   // 1 for a tick of the timer, more for one run inside a post's pump
+  TickCounter::Counts at, counts;  // counts: its own, the ticks run inside it left out
+  std::int64_t nestedMicros = 0;   // how long the ticks run inside it took
+  TickCounter::Counts nested;
+};
+
+struct FloodTrace {
+  std::vector<TickRecord> ticks;
+  std::vector<std::size_t> open;  // the ticks begun and not ended, innermost last
+  void Begin(const TickCounter& counter) {
+    ticks.push_back({Now(), 0, static_cast<int>(open.size()) + 1, counter.counts, {}, 0, {}});
+    open.push_back(ticks.size() - 1);
+  }
+  void End(const TickCounter& counter) {
+    if (open.empty()) return;
+    TickRecord& tick = ticks[open.back()];
+    open.pop_back();
+    tick.ended = Now();
+    const TickCounter::Counts& now = counter.counts;
+    const TickCounter::Counts all{now.calls - tick.at.calls, now.captions - tick.at.captions, now.kills - tick.at.kills,
+                                  now.lines - tick.at.lines};
+    tick.counts = {all.calls - tick.nested.calls, all.captions - tick.nested.captions, all.kills - tick.nested.kills,
+                   all.lines - tick.nested.lines};
+    if (open.empty()) return;
+    TickRecord& outer = ticks[open.back()];
+    outer.nestedMicros += tick.ended - tick.begun;
+    outer.nested = {outer.nested.calls + all.calls, outer.nested.captions + all.captions,
+                    outer.nested.kills + all.kills, outer.nested.lines + all.lines};
+  }
+  // How long the tick took itself, the ticks run inside it left out.
+  static double OwnMs(const TickRecord& tick) { return Milliseconds(tick.ended - tick.begun - tick.nestedMicros); }
+};
+
+void PrintSpread(const char* what, std::vector<double> figures) {
+  const double most = figures.empty() ? NAN : *std::ranges::max_element(figures);
+  std::printf("  %-44s p50 %8.2f  p99 %8.2f  max %8.2f  (%zu)\n", what, Percentile(figures, 50),
+              Percentile(figures, 99), most, figures.size());
+}
+
+// Gives the IM windows it opened, to close afterwards.
+std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& section, const TickCounter& counter,
+                                  FloodTrace& trace) {
+  const std::size_t eventsBefore = client.Events().size();
+  const std::size_t ticksBefore = trace.ticks.size();
+  const std::map<std::string, TickCounter::Cost> costsBefore = counter.costs;
+  std::string script;
+  for (int round = 0; round < kFloodRounds; ++round) {
+    for (int sender = 0; sender < kFloodSenders; ++sender) {
+      script += std::string((round + sender) % 2 == 0 ? "im " : "im-spaced ") + FloodSender(sender, round) +
+                " you got punted\n";
+    }
+  }
+  script.pop_back();
+  const auto linesWanted = static_cast<std::size_t>(kLinesPerSender * kFloodSenders);
+  const std::size_t linesBefore = client.EventsOfKind("chat-line").size();
+  const std::size_t killedBefore = client.EventsOfKind("text-destroyed").size();
+  bench::RunMessageLoopDuring([&] {
+    client.Send(script);
+    client.WaitForEvents("text-destroyed", killedBefore + kFloodIms, kFloodPatience);
+    client.WaitForEvents("chat-line", linesBefore + linesWanted, kFloodPatience);
+  });
+  bench::RunMessageLoopFor(std::chrono::milliseconds(300));
+
+  struct Punt {
+    std::int64_t opened = kNone, destroyed = kNone;
+    std::uintptr_t im = 0, control = 0;
+  };
+  std::map<std::string, Punt> punts;  // by caption: each is the flood's only one
+  std::vector<std::int64_t> opens, kills, lines;
+  const std::vector<EventLine> events = client.Events();
+  for (std::size_t i = eventsBefore; i < events.size(); ++i) {
+    const EventLine& e = events[i];
+    if (e.kind == "im-opened") {
+      punts[e.detail].opened = e.micros;
+      punts[e.detail].im = e.window;
+      opens.push_back(e.micros);
+    } else if (e.kind == "text-destroyed") {
+      punts[e.detail].destroyed = e.micros;
+      punts[e.detail].control = e.window;
+      kills.push_back(e.micros);
+    } else if (e.kind == "chat-line") {
+      lines.push_back(e.micros);
+    }
+  }
+  std::vector<std::int64_t> tickStarts;
+  for (std::size_t i = ticksBefore; i < trace.ticks.size(); ++i) tickStarts.push_back(trace.ticks[i].begun);
+  std::vector<double> toKill, held, posted, tickBegun, killSent, destroyed;
+  for (const auto& [caption, punt] : punts) {
+    if (punt.opened == kNone || punt.destroyed == kNone) continue;
+    toKill.push_back(Milliseconds(punt.destroyed - punt.opened));
+    const std::int64_t heldAt = section.HeldAt(punt.im);
+    const std::int64_t postedAt = heldAt == kNone ? kNone : section.WakePostedFrom(heldAt - 1000);
+    const auto sent = counter.killSent.find(punt.control);
+    const std::int64_t sentAt = sent == counter.killSent.end() ? kNone : sent->second;
+    const std::int64_t tick = sentAt == kNone ? kNone : LastUpTo(tickStarts, sentAt);
+    if (heldAt != kNone) held.push_back(Milliseconds(heldAt - punt.opened));
+    if (postedAt != kNone) posted.push_back(Milliseconds(postedAt - heldAt));
+    if (postedAt != kNone && tick != kNone && postedAt <= tick) tickBegun.push_back(Milliseconds(tick - postedAt));
+    if (tick != kNone) killSent.push_back(Milliseconds(sentAt - tick));
+    if (sentAt != kNone) destroyed.push_back(Milliseconds(punt.destroyed - sentAt));
+  }
+  std::ranges::sort(opens);
+  std::ranges::sort(kills);
+  const std::int64_t first = opens.empty() ? 0 : opens.front();
+  const std::int64_t lastOpen = opens.empty() ? 0 : opens.back();
+  const std::int64_t lastKill = kills.empty() ? 0 : kills.back();
+  std::printf(
+      "\nflood of %d punts from %d senders, back to back: %zu opened in %.0f ms, %zu killed, %zu of %zu lines\n",
+      kFloodIms, kFloodSenders, opens.size(), Milliseconds(lastOpen - first), kills.size(), lines.size(), linesWanted);
+  std::printf("each punt's way, ms from the step before:\n");
+  PrintSpread("IM opened > killed (its text destroyed)", toKill);
+  PrintSpread("IM opened > held by the shield", held);
+  PrintSpread("held > wake-up posted", posted);
+  PrintSpread("wake-up posted > killing tick begun", tickBegun);
+  PrintSpread("killing tick begun > close request sent", killSent);
+  PrintSpread("close request sent > text destroyed", destroyed);
+  const std::size_t linesDuring =
+      static_cast<std::size_t>(std::ranges::count_if(lines, [&](std::int64_t t) { return t <= lastOpen; }));
+  std::printf(
+      "  first kill %.0f ms, last kill %.0f ms after the first IM; first line %.0f ms, last pair %.0f ms after "
+      "the last kill; %zu lines posted before the last IM opened\n",
+      kills.empty() ? NAN : Milliseconds(kills.front() - first), Milliseconds(lastKill - first),
+      lines.empty() ? NAN : Milliseconds(lines.front() - lastKill),
+      lines.size() < linesWanted ? NAN : Milliseconds(lines[linesWanted - 1] - lastKill), linesDuring);
+  std::printf("@floodkill|%.2f|%.2f|%.2f|%.0f\n", Percentile(toKill, 50), Percentile(toKill, 99),
+              toKill.empty() ? NAN : *std::ranges::max_element(toKill),
+              lines.size() < linesWanted ? NAN : Milliseconds(lines[linesWanted - 1] - lastKill));
+
+  // The ticks that ran from the first IM to the last pair, each by its own work: the ticks run
+  // inside a post's pump counted apart from the tick that posted.
+  std::vector<double> spans, calls, captions, killsPerTick;
+  std::size_t nested = 0, posting = 0, killing = 0, others = 0;
+  double busy = 0, inPosts = 0, inKills = 0, elsewhere = 0;
+  const std::int64_t end = lines.size() < linesWanted ? lastKill : lines[linesWanted - 1];
+  for (std::size_t i = ticksBefore; i < trace.ticks.size(); ++i) {
+    const TickRecord& tick = trace.ticks[i];
+    if (tick.ended < first || tick.begun > end || tick.ended == 0) continue;
+    if (tick.depth > 1) ++nested;
+    const double span = FloodTrace::OwnMs(tick);
+    spans.push_back(span);
+    calls.push_back(static_cast<double>(tick.counts.calls));
+    captions.push_back(static_cast<double>(tick.counts.captions));
+    killsPerTick.push_back(static_cast<double>(tick.counts.kills));
+    busy += span;
+    if (tick.counts.lines > 0) {
+      ++posting;
+      inPosts += span;
+    } else if (tick.counts.kills > 0) {
+      ++killing;
+      inKills += span;
+    } else {
+      ++others;
+      elsewhere += span;
+    }
+  }
+  std::printf(
+      "the guard's ticks from the first IM to the last pair (%.0f ms): %zu, %zu of them inside a post's pump; "
+      "busy %.0f ms: %.0f in %zu that posted, %.0f in %zu that killed and did not post, %.0f in %zu others\n",
+      Milliseconds(end - first), spans.size(), nested, busy, inPosts, posting, inKills, killing, elsewhere, others);
+  PrintSpread("a tick's own span, ms", spans);
+  PrintSpread("a tick's window calls", calls);
+  PrintSpread("a tick's captions read (about its IMs visited)", captions);
+  PrintSpread("a tick's kills", killsPerTick);
+  std::printf("the guard's window calls during the flood, by kind: how many, per kill, and their mean cost\n");
+  std::size_t allCalls = 0;
+  std::int64_t allMicros = 0;
+  for (const auto& [name, cost] : counter.costs) {
+    const auto before = costsBefore.find(name);
+    const std::size_t calls = cost.calls - (before == costsBefore.end() ? 0 : before->second.calls);
+    const std::int64_t micros = cost.micros - (before == costsBefore.end() ? 0 : before->second.micros);
+    if (calls == 0) continue;
+    allCalls += calls;
+    allMicros += micros;
+    std::printf("  %-32s %7zu  %6.2f a kill  %7.3f ms each\n", name.c_str(), calls,
+                static_cast<double>(calls) / static_cast<double>(std::max<std::size_t>(1, kills.size())),
+                Milliseconds(micros) / static_cast<double>(calls));
+  }
+  std::printf("  %-32s %7zu  %6.2f a kill  %7.3f ms each, %.0f ms in all\n", "all", allCalls,
+              static_cast<double>(allCalls) / static_cast<double>(std::max<std::size_t>(1, kills.size())),
+              Milliseconds(allMicros) / static_cast<double>(std::max<std::size_t>(1, allCalls)),
+              Milliseconds(allMicros));
+  std::vector<std::uintptr_t> windows;
+  for (const auto& [caption, punt] : punts) windows.push_back(punt.im);
+  return windows;
+}
+
+int FloodMain(int floods) {
+  ScriptedClient client;
+  if (client.frame() == nullptr) {
+    std::fputs("guard_trace: the practice client did not start\n", stderr);
+    return 1;
+  }
+  client.Do("signon Bob");
+  client.Do("room open Lobby");
+  clientkit::Win32WindowSystem windows;
+  TickCounter counter(windows);
+  clientkit::ClientKit kit(counter);
+  FloodTrace trace;
+  bench::GuardHost guard(kit, {.before = [&] { trace.Begin(counter); }, .after = [&] { trace.End(counter); }});
+  guard.timer1.SetEnabled(true);
+  guard.guard.SetShielded(true);
+  bench::RunMessageLoopFor(std::chrono::milliseconds(500));
+  const SectionWatch section(client.processId());
+  if (!section.watching()) std::puts("(the shield's section could not be read: its steps are left out)");
+  for (int i = 0; i < floods; ++i) {
+    bench::CloseWindows(client, Flood(client, section, counter, trace));
+    guard.list1.Clear();
+    guard.list2.clear();
+    bench::RunMessageLoopFor(std::chrono::milliseconds(500));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "flood")
+    return FloodMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 1);
   const int punts = bench::PuntCountFrom(argc, argv, kDefaultPunts);
   ScriptedClient client;
   if (client.frame() == nullptr) {

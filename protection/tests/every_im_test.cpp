@@ -28,7 +28,7 @@ class EveryIm : public testing::Test, public ProtectionFixture {
 
   void Ignore() { IgnoreTick(kit, ignoreList); }
   void GuardNamed(const std::vector<HWND>& windows) {
-    for (const HWND window : windows) agenda.HearMade(window);
+    for (const HWND window : windows) agenda.HearNamed(window);
     GuardTick(kit, {list1, list2}, Choosing(1, 5), agenda);
   }
 
@@ -62,7 +62,7 @@ class EveryIm : public testing::Test, public ProtectionFixture {
 
   forms::ListBox ignoreList{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
   TickAgenda agenda{TickAgenda::First::Held};
-  TickAgenda ignoreAgenda{TickAgenda::First::Claimed};
+  IgnoreWatch ignoreWatch;
   std::vector<HWND> opened;
   std::size_t transcriptBefore = 0;
 };
@@ -224,7 +224,7 @@ TEST_F(EveryIm, ANamedPuntIsKilledWithinTenCallsWhateverElseIsOpen) {
           std::string("Punter") + (byControl ? "C" : "W") + std::to_string(static_cast<int>(form));
       const HWND punt = Deliver(sender, "you got punted", form);
       TickAgenda hints(TickAgenda::First::Held);
-      hints.HearMade(byControl ? GetWindow(punt, GW_CHILD) : punt);
+      hints.HearNamed(byControl ? GetWindow(punt, GW_CHILD) : punt);
       counting.Reset();
       counter.callsToTheKill = 0;
 
@@ -274,7 +274,7 @@ TEST_F(EveryIm, AHandleReusedByANewPuntIsNeverTakenForTheHarmlessImItWas) {
   ReusedHandle reused{windows};
   clientkit::ClientKit reusingKit{reused};
   const auto tick = [&](HWND name) {
-    agenda.HearMade(name);
+    agenda.HearNamed(name);
     GuardTick(reusingKit, {list1, list2}, Choosing(1, 5), agenda);
   };
   for (const bool byControl : {false, true}) {
@@ -333,16 +333,16 @@ TEST_F(EveryIm, ANameLeadingToNoImOfTheMdiAreaDoesNothing) {
 TEST_F(EveryIm, TheIgnoreWatchClosesAListedImWhoseCaptionChangesAfterItOpened) {
   ignoreList.Append("Pest");
   const HWND im = Deliver("Friend", "hi");
-  IgnoreTick(kit, ignoreList, ignoreAgenda);
+  IgnoreTick(kit, ignoreList, ignoreWatch);
   ASSERT_TRUE(DoneTo(ImCaption("Friend")).empty());
 
   client.SetText(im, ImCaption("Pest"));
-  IgnoreTick(kit, ignoreList, ignoreAgenda);
+  IgnoreTick(kit, ignoreList, ignoreWatch);
   EXPECT_EQ(DoneTo(ImCaption("Pest")), Lines{practice::kClosed});
 
   const HWND namedIm = Deliver("pest", "hi", ImCaptionForm::Spaced);
-  ignoreAgenda.HearMade(namedIm);
-  IgnoreTick(kit, ignoreList, ignoreAgenda);
+  ignoreWatch.agenda.HearNamed(namedIm);
+  IgnoreTick(kit, ignoreList, ignoreWatch);
   EXPECT_EQ(DoneTo(ImCaption("pest", ImCaptionForm::Spaced)), Lines{practice::kClosed});
 }
 

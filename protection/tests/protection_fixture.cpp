@@ -19,7 +19,7 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
 }
 
 void IgnoreTick(clientkit::ClientKit& kit, forms::ListBox& ignoredNames) {
-  TickAgenda none(TickAgenda::First::Claimed);
+  IgnoreWatch none;
   IgnoreTick(kit, ignoredNames, none);
 }
 
@@ -46,7 +46,7 @@ HWND FailingWindowSystem::FindWindowA(LPCSTR className, LPCSTR title) {
   return ForwardingWindowSystem::FindWindowA(className, title);
 }
 BOOL FailingWindowSystem::ShowWindow(HWND window, int command) {
-  if (failShowWindow) throw std::runtime_error("show failed");
+  if (window != nullptr && window == failShowOf) throw std::runtime_error("show failed");
   return ForwardingWindowSystem::ShowWindow(window, command);
 }
 LRESULT FailingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

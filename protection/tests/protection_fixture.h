@@ -67,9 +67,9 @@ class FailingWindowSystem final : public clientkit::ForwardingWindowSystem {
  public:
   using ForwardingWindowSystem::ForwardingWindowSystem;
   bool failScreenNameRead = false;  // the frame lookup by class and title, which only the screen-name read makes
-  bool failShowWindow = false;
-  std::string failLine;       // a chat line that cannot be put into the edit field
-  HWND failTextOf = nullptr;  // a control whose text cannot be read
+  HWND failShowOf = nullptr;        // a window that cannot be minimised or shown
+  std::string failLine;             // a chat line that cannot be put into the edit field
+  HWND failTextOf = nullptr;        // a control whose text cannot be read
 
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;
   BOOL ShowWindow(HWND window, int command) override;
@@ -97,7 +97,8 @@ class KillCounter final : public clientkit::ForwardingWindowSystem {
 // The client and the program's side, fresh for each case.
 class ProtectionFixture {
  public:
-  void Guard(const RandomDraw& draw = Choosing(1, 5)) { GuardTick(kit, {list1, list2}, draw); }
+  // Ticks of the guard with the agenda that the program keeps from one tick to the next.
+  void Guard(const RandomDraw& draw = Choosing(1, 5)) { GuardTick(kit, {list1, list2}, draw, guardAgenda); }
   void Advert(const RandomDraw& draw) { AdvertTick(kit, advertTicks, list1, draw); }
   void Adverts(int ticks, const RandomDraw& draw);
 
@@ -117,7 +118,8 @@ class ProtectionFixture {
   forms::Form form{{.caption = "Protection test"}};
   forms::ListBox list1{form, {120, 360, 1695, 450}, {"Arial", 8.25}};  // the denied names
   std::vector<std::string> list2;  // the denied names again, for the guard's duplicate test
-  int advertTicks = 0;             // the advertiser's ticks since its last post
+  TickAgenda guardAgenda{TickAgenda::First::Held};
+  int advertTicks = 0;  // the advertiser's ticks since its last post
 };
 
 // The fixture with the main window's buttons, label, text box, timers and menu.

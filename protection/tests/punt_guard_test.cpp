@@ -156,19 +156,87 @@ TEST_F(PuntGuardTest, WithoutAChatRoomTheGuardStillKillsAndRecords) {
   EXPECT_TRUE(Transcript().empty());
 }
 
-TEST_F(PuntGuardTest, AGuardTickAbandonsTheRestWhenAStepFails) {
+// A step that fails abandons the rest of the tick: a punt whose minimise fails is killed but not
+// listed or answered. What the tick had listed before the failure is still announced.
+TEST_F(PuntGuardTest, AGuardTickThatFailsAbandonsTheRestAndStillAnnouncesWhatItListed) {
   client.OpenChatRoom();
   FailingWindowSystem failing{windows};
-  failing.failShowWindow = true;
   ClientKit failingKit{failing};
-  client.DeliverIm("Bad Guy", "a b");
+  const HWND unread = client.DeliverIm("Other Guy", "a b");
+  const HWND killed = client.DeliverIm("Bad Guy", "a b");  // on top: read first
+  failing.failTextOf = FindWindowExA(unread, nullptr, "RICHCNTL", nullptr);
 
-  EXPECT_ANY_THROW(GuardTick(failingKit, {list1, list2}, Choosing(1, 5)));
-
+  EXPECT_ANY_THROW(GuardTick(failingKit, {list1, list2}, Choosing(1, 5), guardAgenda));
   EXPECT_EQ(Count(practice::kTextDestroyed), 1u);
-  EXPECT_EQ(list1.Count(), 0);
-  EXPECT_TRUE(list2.empty());
-  EXPECT_TRUE(Transcript().empty());
+  EXPECT_TRUE(IsIconic(killed));
+  EXPECT_EQ(Items(list1), Lines{"Bad Guy"});
+  const Lines badGuysPair{kGuardBanner, kPrefix + "Bad Guy, Error Punt?  Whats that."};
+  EXPECT_EQ(Transcript(), badGuysPair);
+
+  failing.failTextOf = nullptr;
+  failing.failShowOf = unread;
+  const HWND listed = client.DeliverIm("New Guy", "a b");
+  EXPECT_ANY_THROW(GuardTick(failingKit, {list1, list2}, Choosing(1, 5), guardAgenda));
+  EXPECT_EQ(Count(practice::kTextDestroyed), 3u);
+  EXPECT_TRUE(IsIconic(listed));
+  EXPECT_FALSE(IsIconic(unread));
+  EXPECT_EQ(Items(list1), (Lines{"Bad Guy", "New Guy"}));
+  EXPECT_EQ(list2, Items(list1));
+  const Lines allPosted{badGuysPair[0], badGuysPair[1], kGuardBanner, kPrefix + "New Guy, Error Punt?  Whats that."};
+  EXPECT_EQ(Transcript(), allPosted);
+
+  Guard();
+  EXPECT_EQ(Items(list1), (Lines{"Bad Guy", "New Guy"})) << "a killed IM is no punt for the next tick";
+  EXPECT_EQ(Transcript(), allPosted);
+}
+
+// Beyond a tick's first few punts, minimising waits for the kills; one that fails then is retried
+// at the next tick and takes nothing back from the denials.
+TEST_F(PuntGuardTest, AFailingMinimiseBeyondATicksFirstPuntsIsRetriedAndDeniesAll) {
+  client.OpenChatRoom();
+  FailingWindowSystem failing{windows};
+  ClientKit failingKit{failing};
+  const HWND last = client.DeliverIm("Punter0", "a b");  // at the bottom: visited last
+  for (int i = 1; i <= 5; ++i) client.DeliverIm("Punter" + std::to_string(i), "a b");
+  failing.failShowOf = last;
+
+  EXPECT_ANY_THROW(GuardTick(failingKit, {list1, list2}, Choosing(1, 5), guardAgenda));
+  EXPECT_EQ(Count(practice::kTextDestroyed), 6u);
+  EXPECT_EQ(list2.size(), 6u);
+  EXPECT_EQ(Transcript().size(), 12u) << "every denied sender is answered";
+  EXPECT_FALSE(IsIconic(last));
+  Guard();
+  EXPECT_TRUE(IsIconic(last));
+  EXPECT_EQ(Count(practice::kMinimised), 6u);
+}
+
+// By the tick's first post its punt is done with, whether the tick runs by itself or inside
+// another post's pump: killed, then minimised, then answered.
+TEST_F(PuntGuardTest, ASinglePuntIsMinimisedBeforeItsFirstLineIsPosted) {
+  client.OpenChatRoom();
+  for (const bool insideAPost : {false, true}) {
+    SCOPED_TRACE(insideAPost ? "inside the advertiser's post" : "by itself");
+    const std::string sender = insideAPost ? "Second Guy" : "Bad Guy";
+    const std::string caption = ImCaption(sender);
+    client.ClearEvents();
+    const HWND im = client.DeliverIm(sender, "a b");
+    if (insideAPost) {
+      stepping.insidePumps.push_back([&] { Guard(); });
+      advertTicks = 59;  // so that this tick is the 60th, which posts
+      Advert(Choosing(4, 7));
+    } else {
+      Guard();
+    }
+    Lines seen;
+    for (const practice::ClientEvent& event : ActedOn()) {
+      const bool itsLine = event.detail == kGuardBanner || event.detail == RetortTo(sender);
+      if (event.window == im || event.detail == caption || (event.kind == practice::kChatLine && itsLine))
+        seen.push_back(event.kind);
+    }
+    EXPECT_EQ(seen, (Lines{practice::kImOpened, practice::kTextDestroyed, practice::kMinimised, practice::kChatLine,
+                           practice::kChatLine}));
+    client.Destroy(im);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // say exactly what the shield saw.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 
 #include <chrono>
 #include <string>
@@ -70,15 +71,20 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
     Tick();
     return counting.calls() == 0;
   }
+  // Ticks until the guard has been round every window once, a few a tick: the shield's word counts from then.
+  void TickRound() {
+    for (int tick = 0; tick < 100 && !QuietTick(); ++tick) {
+    }
+  }
   void TickWith(clientkit::ClientKit& tickKit) {
     agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
     agenda.HearShield(serving ? &report : nullptr);
     GuardTick(tickKit, {list1, list2}, Choosing(1, 5), agenda);
   }
   void IgnoreTickNow() {
-    ignoreAgenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
-    ignoreAgenda.HearShield(serving ? &report : nullptr);
-    IgnoreTick(countedKit, ignoreList, ignoreAgenda);
+    ignoreWatch.agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    ignoreWatch.agenda.HearShield(serving ? &report : nullptr);
+    IgnoreTick(countedKit, ignoreList, ignoreWatch);
   }
   // What happened to the IM, its opening left out.
   Lines DoneTo(HWND im) const {
@@ -96,7 +102,7 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   void PuntInto(HWND im, const std::string& sender) { client.SetText(TextOf(im), sender + ": a b"); }
   // More windows heard made than the agenda keeps: handles of no window (of a generation never given).
   void Flood() {
-    for (std::uintptr_t i = 1; i <= 100; ++i) agenda.HearMade(reinterpret_cast<HWND>(0x7ff10000u + i * 4));
+    for (std::uintptr_t i = 1; i <= 100; ++i) agenda.HearNamed(reinterpret_cast<HWND>(0x7ff10000u + i * 4));
   }
 
   testkit::CountingWindowSystem counting{stepping};
@@ -106,7 +112,7 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   ShieldReport report{.attachment = 1, .published = 0, .missed = 0, .controls = {}};
   long claims = 0;
   TickAgenda agenda{TickAgenda::First::Held};
-  TickAgenda ignoreAgenda{TickAgenda::First::Claimed};
+  IgnoreWatch ignoreWatch;
   forms::ListBox ignoreList{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
   FailingWindowSystem failing{windows};
   clientkit::ClientKit failingKit{failing};
@@ -118,7 +124,7 @@ TEST_F(ShieldWatchTest, ATickLeavesWatchedImsUnreadAndGoesStraightToAHeldOne) {
   std::vector<HWND> harmless;
   for (int i = 0; i < 200; ++i) client.DeliverImRaw(ImCaption("Handled" + std::to_string(i)), "", false);
   for (int i = 0; i < 20; ++i) Watch(harmless.emplace_back(Deliver("Friend" + std::to_string(i), "hello")));
-  Tick();  // reads every IM once: the shield's word counts from here
+  TickRound();
   counting.Reset();
 
   for (int i = 0; i < 5; ++i) Tick();
@@ -177,7 +183,7 @@ TEST_F(ShieldWatchTest, AnImTheShieldDoesNotWatchIsReadOnEveryTick) {
        [&] {
          Tick();
          const HWND im = Deliver("Friend", "hello");
-         agenda.HearMade(im);
+         agenda.HearNamed(im);
          return im;
        }},
       {"missed by the shield, and not named",
@@ -267,7 +273,7 @@ TEST_F(ShieldWatchTest, AfterAFullSweepThatFailsPartWayTheGuardDoesNotTrustTheSh
 TEST_F(ShieldWatchTest, ANamedVisitThatFailsLeavesTheNameForTheNextTick) {
   Tick();
   const HWND punt = Deliver("Punter", "you got punted");  // heard made, never watched
-  agenda.HearMade(punt);
+  agenda.HearNamed(punt);
   failing.failTextOf = TextOf(punt);
   EXPECT_ANY_THROW(TickWith(failingKit));
   failing.failTextOf = nullptr;
@@ -285,6 +291,67 @@ TEST_F(ShieldWatchTest, NamesLostInAFloodCostOneSweepNotOneATick) {
   while (ticks < 40 && !QuietTick()) ++ticks;
   EXPECT_LT(ticks, 40) << "the lost names are read in a few ticks";
   EXPECT_TRUE(QuietTick());
+}
+
+// A window the client makes that is no IM is looked at a few ticks, in case it becomes one, and
+// then left: the ticks after that call nothing for it.
+TEST_F(ShieldWatchTest, AWindowMadeThatIsNoImIsLookedAtAFewTicksThenLeft) {
+  for (int i = 0; i < 20; ++i) Watch(Deliver("Friend" + std::to_string(i), "hello"));
+  TickRound();
+  agenda.HearNamed(client.DeliverImRaw("Notes", "", false));
+  int reading = 0;
+  for (int tick = 0; tick < 30; ++tick) reading += QuietTick() ? 0 : 1;
+  EXPECT_GT(reading, 0);
+  EXPECT_LE(reading, 10);
+  EXPECT_TRUE(QuietTick());
+}
+
+// Killed, a punt goes below the other windows, the chat room among them, so that a post finds the
+// room without passing the IMs handled; minimised, a few a tick, they stay there.
+TEST_F(ShieldWatchTest, KilledPuntsGoBelowTheChatRoomBeforeTheyAreMinimised) {
+  std::vector<HWND> punts;
+  for (int i = 0; i < 2 * static_cast<int>(kMostVisited); ++i) {
+    punts.push_back(Deliver("Punter" + std::to_string(i), "you got punted"));
+    Watch(punts.back(), true);
+  }
+  const auto belowTheRoom = [&] {
+    std::vector<std::string> order;
+    for (HWND child = GetWindow(GetParent(punts.front()), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      char caption[256] = {};
+      GetWindowTextA(child, caption, sizeof caption);
+      order.emplace_back(caption);
+    }
+    const auto room = std::find(order.begin(), order.end(), std::string("Lobby"));
+    return std::ranges::all_of(punts, [&](HWND punt) {
+      char caption[256] = {};
+      GetWindowTextA(punt, caption, sizeof caption);
+      return room != order.end() && std::find(room, order.end(), std::string(caption)) != order.end();
+    });
+  };
+  Tick();
+  EXPECT_EQ(client.EventsOfKind(practice::kTextDestroyed).size(), punts.size());
+  EXPECT_TRUE(belowTheRoom()) << "killed";
+  Tick();
+  for (const HWND punt : punts) EXPECT_EQ(DoneTo(punt), kHandled);
+  EXPECT_TRUE(belowTheRoom()) << "minimised";
+}
+
+// A held punt leaves the agenda once its visit is done: a visit that fails leaves it for the next
+// tick, though the shield's word has not changed since.
+TEST_F(ShieldWatchTest, AHeldVisitThatFailsLeavesTheHoldForTheNextTick) {
+  const HWND punt = Deliver("Punter", "hello");
+  Watch(punt);
+  TickRound();
+  PuntInto(punt, "Punter");
+  Hold(punt);
+  failing.failTextOf = TextOf(punt);
+  EXPECT_ANY_THROW(TickWith(failingKit));
+  failing.failTextOf = nullptr;
+  EXPECT_TRUE(DoneTo(punt).empty());
+
+  Tick();
+  EXPECT_EQ(DoneTo(punt), kHandled);
 }
 
 // The punts the guard handled stay open; once it has looked at each after the shield let it go,
@@ -349,13 +416,13 @@ TEST_F(ShieldWatchTest, TheAgendaVisitsHeldThenNamedThenUnwatchedThenTheNet) {
           kit, [&] { return kit.ImWindowsWithChildren(); },
           [&](HWND im, Reason why) {
             visits.emplace_back(im, why);
-            return Look{ImFound::Text, TextOf(im)};
+            return TextOf(im) == nullptr ? Look{} : Look{ImFound::Text, TextOf(im)};
           });
     };
     agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
     visit();  // the sweep when the shield begins: the unwatched IM is sorted out
     if (c.held) Hold(held);
-    if (c.named) agenda.HearMade(named);
+    if (c.named) agenda.HearNamed(named);
     if (c.net) agenda.SetNetDue({});
     visit();
 

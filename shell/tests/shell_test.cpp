@@ -215,7 +215,7 @@ TEST_F(ShellTest, IgnoreWindowIsLoadedOnceAndClosingUnloadsIt) {
   EXPECT_EQ(testkit::WindowText(loaded->form.handle()), "IM Ignore");
   EXPECT_EQ(GetWindow(loaded->form.handle(), GW_OWNER), nullptr) << "it has a taskbar button";
   ExpectClientSize(loaded->form.handle(), 2505, 1425);
-  EXPECT_TRUE(testkit::CentredOnScreen(loaded->form.handle())) << "as the other windows, off the client's menu";
+  EXPECT_FALSE(testkit::CentredOnScreen(loaded->form.handle())) << "where the platform puts new windows";
   const HWND window = loaded->form.handle();
   ExpectPlacements({
       {"SSPanel1", loaded->ssPanel1.handle(), window, {0, 0, 1455, 1455}},

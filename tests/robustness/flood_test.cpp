@@ -33,6 +33,8 @@ constexpr int kImsPerFriend = 3;
 // For the whole flood, from its first IM to the last of its effects. Generous: the client takes
 // its time to minimise an IM among hundreds.
 constexpr auto kFloodPatience = 240s;
+// The least time from one IM of a spread flood to the next.
+constexpr int kSpreadGapMs = 10;
 
 std::string DeniedForm(std::string_view name) { return clienttext::Trim(clienttext::LowerCase(name)); }
 
@@ -131,12 +133,14 @@ class Flooding : public RobustnessTest {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
   }
 
-  // The IMs go out one a millisecond, or as fast as the client can open them when it cannot keep up.
-  void Flood(const std::vector<FloodIm>& ims) {
+  // The IMs go out one every gapMs milliseconds at the most, or as fast as the client can open
+  // them when it cannot keep up.
+  void Flood(const std::vector<FloodIm>& ims, int gapMs = 1) {
     deadline = std::chrono::steady_clock::now() + kFloodPatience;
     linesBefore = ChatLines().size();
     std::string script;
-    for (const FloodIm& im : ims) script += ImCommand(im.sender, im.message, im.form) + "\nsleep 1\n";
+    for (const FloodIm& im : ims)
+      script += ImCommand(im.sender, im.message, im.form) + "\nsleep " + std::to_string(gapMs) + "\n";
     script.pop_back();
     client->Send(script);
     ASSERT_TRUE(WaitForEvents("im-opened", ims.size()));
@@ -236,6 +240,31 @@ TEST_F(Flooding, EveryPuntIsKilledAndMinimisedAndEverySenderDeniedAndAnsweredOnc
   ExpectEverySenderDeniedAndAnsweredOnce();
   ExpectTheChatToFlowDuringTheFlood();
   ExpectTheProgramAnsweredThroughout();
+}
+
+// The chat flows while the flood still comes in. Spread over five seconds at the least (the
+// client waits 10 ms after each IM, however fast or loaded the machine), the first retort comes
+// before the client's last IM and before half the kills: a guard that held its lines back until
+// the flood was over, or until it had killed most of it, posts after both.
+TEST_F(Flooding, TheFirstRetortComesBeforeTheFloodsLastImAndBeforeHalfItsKills) {
+  ASSERT_NO_FATAL_FAILURE(Activate());
+  ASSERT_NO_FATAL_FAILURE(Flood(PuntFlood(kImsPerSender), kSpreadGapMs));
+  EXPECT_TRUE(WaitForEvents("text-destroyed", kIms));
+  EXPECT_TRUE(WaitForEvents("minimised", kIms));
+  WaitForTheGuardsLines();
+
+  const std::vector<EventLine> lines = client->EventsOfKind("chat-line");
+  const std::vector<EventLine> opened = client->EventsOfKind("im-opened");
+  std::vector<std::int64_t> kills;
+  for (const EventLine& killed : client->EventsOfKind("text-destroyed")) kills.push_back(killed.micros);
+  ASSERT_GT(lines.size(), linesBefore + 1);
+  ASSERT_EQ(kills.size(), kIms);
+  std::ranges::sort(kills);
+  const std::int64_t firstRetort = lines[linesBefore + 1].micros;
+  EXPECT_LT(firstRetort, opened.back().micros) << "the first retort waited for the flood's end";
+  EXPECT_LT(firstRetort, kills[kIms / 2]) << "the first retort waited for half the kills";
+  QuietSpell();
+  ExpectEverySenderDeniedAndAnsweredOnce();
 }
 
 // The watch compares names in lower case and untrimmed: to it, a spelling with spaces at its

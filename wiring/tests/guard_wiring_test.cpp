@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,156 @@ TEST_F(WiringGuard, TheIgnoreWatchBesideTheShieldReadsOnlyWhatChanged) {
   EXPECT_TRUE(testkit::PumpUntil([&] { return client.EventsOfKind("closed").size() >= 2; }));
   timer.SetEnabled(false);
   watch.Follow();
+}
+
+// The ignore watch beside the guard's shield with 100 IMs open, through the wiring: what the list
+// says is done at the watch's next tick, whatever the shield says changed.
+class WiringIgnore : public WiringGuard {
+ protected:
+  // Refuses a listed IM's first close requests, as a client busy with it would, and notes at
+  // which of the watch's ticks each request came.
+  class ClosesNoted final : public clientkit::ForwardingWindowSystem {
+   public:
+    using ForwardingWindowSystem::ForwardingWindowSystem;
+    LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message != WM_CLOSE) return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+      requests.push_back({window, tick});
+      if (refusals > 0) {
+        --refusals;
+        return 0;
+      }
+      return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+    }
+    struct Request {
+      HWND window;
+      std::size_t tick;
+      bool operator==(const Request&) const = default;
+    };
+    std::vector<Request> requests;
+    int refusals = 0;
+    std::size_t tick = 0;  // the watch's ticks so far
+  };
+
+  WiringIgnore() { names.Append("Nobody"); }
+  ~WiringIgnore() override {
+    watchTimer.SetEnabled(false);
+    watch.Follow();
+  }
+  // The guard and the watch running, 100 harmless IMs open, Pest's among them if wanted; until
+  // the shield speaks and both have read every IM once.
+  HWND Running(bool withPest) {
+    Activate();
+    watchTimer.SetEnabled(true);
+    watch.Follow();
+    OpenHarmlessIms(kOpen - (withPest ? 1 : 0));
+    HWND pest = nullptr;
+    if (withPest) {
+      client.Send("im Pest hi");
+      const auto opened = client.WaitForEvent([](const testkit::EventLine& e) {
+        return e.kind == "im-opened" && e.detail.find("Pest") != std::string::npos;
+      });
+      EXPECT_TRUE(opened.has_value());
+      if (opened) pest = reinterpret_cast<HWND>(opened->window);
+    }
+    Idle(500ms);
+    return pest;
+  }
+  std::size_t Ticks() const { return closes.tick; }
+  void PumpTicks(std::size_t count) {
+    const std::size_t until = Ticks() + count;
+    EXPECT_TRUE(testkit::PumpUntil([&] { return Ticks() >= until; }));
+  }
+
+  static constexpr int kOpen = 100;
+  ClosesNoted closes{win32};
+  clientkit::ClientKit ignoreKit{closes};
+  forms::ListBox names{form, {120, 960, 1695, 450}, {"Arial", 8.25}};
+  forms::Timer watchTimer{form, 1, false, {}};
+  std::function<void()> afterTick = [] {};
+  IgnoreWiring watch{ignoreKit, watchTimer, names, [this] { return guard.ReadShield(); }, {.after = [this] {
+                       ++closes.tick;
+                       afterTick();
+                     }}};
+};
+
+// The name added is looked for in every open IM at the next tick: the shield's word says nothing
+// of an IM that was open before.
+TEST_F(WiringIgnore, ANameAddedClosesItsOpenImAtTheNextTickWithAHundredOpen) {
+  const HWND pest = Running(true);
+  ASSERT_NE(pest, nullptr);
+  ASSERT_TRUE(closes.requests.empty());
+  const std::size_t added = Ticks();
+  names.Append("pest");
+  PumpTicks(2);
+  ASSERT_FALSE(closes.requests.empty()) << "never asked";
+  EXPECT_EQ(closes.requests.front(), (ClosesNoted::Request{pest, added}));
+  EXPECT_FALSE(IsWindow(pest));
+}
+
+// An IM that stays open after its close request is asked again at every tick until it is gone.
+TEST_F(WiringIgnore, AListedImThatStaysIsAskedAtEveryTickUntilGoneWithAHundredOpen) {
+  names.Append("Pest");
+  Running(false);
+  // More than a new window's few looks: only an IM kept on the agenda is asked so often.
+  closes.refusals = 20;
+  client.Send("im Pest hi");
+  EXPECT_TRUE(testkit::PumpUntil([&] { return closes.requests.size() >= 21; }));
+  ASSERT_EQ(closes.requests.size(), 21u);
+  const HWND pest = closes.requests.front().window;
+  for (std::size_t i = 0; i < closes.requests.size(); ++i) {
+    EXPECT_EQ(closes.requests[i], (ClosesNoted::Request{pest, closes.requests.front().tick + i})) << "request " << i;
+  }
+  PumpTicks(3);
+  EXPECT_EQ(closes.requests.size(), 21u) << "asked after it was gone";
+  EXPECT_FALSE(IsWindow(pest));
+}
+
+// A window with no text control renamed into a listed sender's IM is closed, the watch told of it
+// by the rename; the guard and the watch still read only what changed.
+TEST_F(WiringIgnore, AWindowRenamedIntoAListedSendersImIsClosedWithAHundredOpen) {
+  names.Append("Pest");
+  Running(false);
+  client.Send("im-no-text Notes");
+  const auto notes = client.WaitForEvent([](const testkit::EventLine& e) { return e.detail == "Notes"; });
+  ASSERT_TRUE(notes.has_value());
+  const auto window = reinterpret_cast<HWND>(notes->window);
+  ASSERT_TRUE(SetWindowTextA(window, ">Instant Message From: Pest"));
+  EXPECT_TRUE(testkit::PumpUntil([&] { return !IsWindow(window); }));
+  ASSERT_FALSE(closes.requests.empty());
+  EXPECT_EQ(closes.requests.front().window, window);
+}
+
+// After every tick at which an IM is open, the list's last name is selected, whether the tick
+// visited an IM or not; while none is open, the member's selection stays.
+TEST_F(WiringIgnore, TheLastNameIsSelectedAfterEveryTickWhileAnImIsOpenAndOnlyThen) {
+  names.Append("Other");
+  Activate();
+  watchTimer.SetEnabled(true);
+  watch.Follow();
+  testkit::PumpFor(300ms);
+  std::size_t ticks = 0;
+  std::size_t selected = 0;
+  afterTick = [&] {
+    ++ticks;
+    if (names.Selected() == names.Count() - 1) ++selected;
+    names.Select(0);
+  };
+  testkit::PumpFor(300ms);
+  EXPECT_GT(ticks, 10u);
+  EXPECT_EQ(selected, 0u) << "no IM open";
+
+  afterTick = [] {};
+  OpenHarmlessIms(kOpen);
+  Idle(500ms);
+  ticks = selected = 0;
+  afterTick = [&] {
+    ++ticks;
+    if (names.Selected() == names.Count() - 1) ++selected;
+    names.Select(0);
+  };
+  testkit::PumpFor(500ms);
+  EXPECT_GT(ticks, 20u);
+  EXPECT_EQ(selected, ticks);
 }
 
 }  // namespace

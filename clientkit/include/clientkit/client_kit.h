@@ -70,6 +70,8 @@ class ClientKit {
   // the last of them is out. A failing line drops the rest of its own lines, and the failure
   // reaches the caller once the lines queued behind them are out.
   void PostChatLines(std::vector<std::string> lines);
+  // Whether lines are going out now: a tick run inside their pump is running inside a post.
+  bool PostingChatLines() const { return postingChatLine_; }
 
   // Instant-message windows.
   WindowHandle FindOpenIm();

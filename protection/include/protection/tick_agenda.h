@@ -4,13 +4,14 @@
 // or changed, holds a punt unpainted and writes its slot in the shared section; the program's end
 // of the shield reads the section into a ShieldReport, and the wiring gives that report to the
 // agenda at the start of each tick (HearShield). Without the shield, the client's window events
-// name the windows it makes, and the wiring gives each to the agenda as it is heard (HearMade).
+// name the windows it makes or renames, and the wiring gives each to the agenda as it is heard
+// (HearNamed).
 // The tick then asks the agenda for its visits (Visit): the IMs the shield holds (for the ignore
-// watch: those whose claim is new, made or renamed), then the windows named, then the IMs with a
-// text the shield does not watch, then the safety net's step; or, while no shield can be trusted,
-// every IM. The guard's visit reads the IM and kills a punt there; the ignore watch's reads its
-// sender and closes it if listed. Everything here is a hint: each window is looked at again by the
-// visit before anything is done to it, and a hint leaves the agenda only once its visit is done,
+// watch: those whose claim is new, made or renamed), then the windows named, then the IMs asked to
+// close and not gone yet, then the IMs with a text the shield does not watch, then the safety net's
+// step; or, while no shield can be trusted or once it is asked for, every IM. The guard's visit reads the IM and kills
+// a punt there; the ignore watch's reads its sender and closes it if listed. Everything here is a hint: each window is
+// looked at again by the visit before anything is done to it, and a hint leaves the agenda only once its visit is done,
 // so that a step that fails leaves it for the next tick.
 #pragma once
 
@@ -47,6 +48,8 @@ enum class ImFound {
   NoText,  // an IM without its text control: handled, or its control is still to be made
   Text,    // an IM with its text control (for the guard: no punt)
   Punt,    // killed, minimised and answered
+  Killed,  // killed and answered, to be minimised by a later visit (Reason::Killed)
+  Asked,   // asked to close: visited at every tick until it is gone
 };
 struct Look {
   ImFound found = ImFound::NoIm;
@@ -54,11 +57,10 @@ struct Look {
 };
 
 // Why a window is visited, in the order a tick visits them.
-enum class Reason { Held, Claimed, Named, Unwatched, Swept, Net };
+enum class Reason { Held, Claimed, Named, Asked, Unwatched, Swept, Net, Killed };
 
-// A tick goes first to as many held IMs and as many named windows as a few new IMs make; the rest
-// wait for the next tick, and that tick's sweep or the shield's word finds them meanwhile. Going
-// to all of a flood's first would make each tick longer, its posts later, and the backlog larger.
+// A tick goes to every IM the shield holds, and then to as many named windows as a few new IMs
+// make; the rest wait for the next tick, and the shield's word finds them meanwhile.
 inline constexpr std::size_t kMostVisited = 4;
 
 class TickAgenda {
@@ -70,8 +72,10 @@ class TickAgenda {
 
   // The shield's word at the start of a tick; none while no shield serves.
   void HearShield(const ShieldReport* report);
-  // A window the client was heard to make; beyond a bound only that some were.
-  void HearMade(clientkit::WindowHandle window);
+  // A window the client was heard to make or rename; beyond a bound only that some were.
+  void HearNamed(clientkit::WindowHandle window);
+  // The next visit goes to every IM, once: what the tick looks for has changed.
+  void SweepNext() { sweepDue_ = true; }
 
   // Whether the last word heard came from a shield: a tick then needs the client's frame only
   // when the net steps.
@@ -93,17 +97,28 @@ class TickAgenda {
   void Heard(const ShieldReport& now);
   bool Watched(clientkit::WindowHandle im, clientkit::WindowHandle control) const;
   void Sort(clientkit::WindowHandle im, const Look& look);
-  std::vector<clientkit::WindowHandle> NetStep(clientkit::ClientKit& kit);
+  void Unsync();
+  void VisitHints(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
+                  const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit);
+  void VisitKilled(const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit);
+  std::vector<clientkit::WindowHandle> AreaWindows(clientkit::ClientKit& kit);
+  std::vector<clientkit::WindowHandle> Step(clientkit::ClientKit& kit, std::size_t count,
+                                            clientkit::WindowHandle& next);
 
   First follows_;
   bool serving_ = false;
-  bool synced_ = false;  // every IM was read since the shield began, or since anything may have escaped it
-  bool lost_ = false;    // a named window was dropped since the last tick: only a sweep finds it
-  ShieldReport known_;   // the word as last heard
+  bool synced_ = false;      // every IM was read since the shield began, or since anything may have escaped it
+  bool sweepDue_ = false;    // asked for: the next visit goes to every IM
+  bool lost_ = false;        // a named window was dropped since the last tick
+  bool roundAgain_ = false;  // something may have escaped the word during this round
+  ShieldReport known_;       // the word as last heard
   std::vector<clientkit::WindowHandle> first_;      // held or newly claimed IMs still to visit
   std::vector<Named> named_;                        // windows the client was heard to make
+  std::vector<clientkit::WindowHandle> asked_;      // IMs asked to close, until they are gone
+  std::vector<clientkit::WindowHandle> killed_;     // IMs killed beyond a tick's first few, still to minimise
   std::vector<clientkit::WindowHandle> unwatched_;  // IMs with a text the shield does not watch
-  clientkit::WindowHandle netCursor_ = nullptr;     // the MDI area's child the safety net looked at last
+  clientkit::WindowHandle netNext_ = nullptr;       // the MDI area's child the safety net looks at next
+  std::vector<clientkit::WindowHandle> round_;      // the windows still to look at before the word is trusted
   std::chrono::steady_clock::time_point netDue_{};
 };
 

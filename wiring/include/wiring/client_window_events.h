@@ -1,6 +1,6 @@
 // The client's window events, as a tick hears them: out-of-context hooks on the creation, showing
 // and renaming of windows, heard only for the client's process. Each event wakes the tick's timer;
-// each window the client is heard to make goes to the tick's agenda, to be looked at first.
+// each window the client is heard to make or rename goes to the tick's agenda, to be looked at first.
 #pragma once
 
 #include <windows.h>

@@ -11,6 +11,7 @@
 #include "clientkit/client_kit.h"
 #include "forms/forms.h"
 #include "protection/chance.h"
+#include "protection/ignore_list.h"
 #include "protection/punt_guard.h"
 #include "protection/tick_agenda.h"
 #include "shield/shield_link.h"
@@ -80,7 +81,7 @@ class IgnoreWiring {
   forms::ListBox& ignoredNames_;
   ShieldWord shieldWord_;
   TickWatch watch_;
-  protection::TickAgenda agenda_{protection::TickAgenda::First::Claimed};
+  protection::IgnoreWatch ignoreWatch_;
   ClientWindowEvents events_;
 };
 
