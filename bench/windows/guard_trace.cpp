@@ -523,14 +523,20 @@ std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& se
   return windows;
 }
 
-int FloodMain(int floods) {
-  ScriptedClient client;
+// Bob signed on in the Lobby; false, and said, when the practice client did not start.
+bool SignOnInTheLobby(ScriptedClient& client) {
   if (client.frame() == nullptr) {
     std::fputs("guard_trace: the practice client did not start\n", stderr);
-    return 1;
+    return false;
   }
   client.Do("signon Bob");
   client.Do("room open Lobby");
+  return true;
+}
+
+int FloodMain(int floods) {
+  ScriptedClient client;
+  if (!SignOnInTheLobby(client)) return 1;
   clientkit::Win32WindowSystem windows;
   TickCounter counter(windows);
   clientkit::ClientKit kit(counter);
@@ -557,12 +563,7 @@ int main(int argc, char** argv) {
     return FloodMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 1);
   const int punts = bench::PuntCountFrom(argc, argv, kDefaultPunts);
   ScriptedClient client;
-  if (client.frame() == nullptr) {
-    std::fputs("guard_trace: the practice client did not start\n", stderr);
-    return 1;
-  }
-  client.Do("signon Bob");
-  client.Do("room open Lobby");
+  if (!SignOnInTheLobby(client)) return 1;
   clientkit::Win32WindowSystem windows;
   KillClock kills(windows);
   clientkit::ClientKit kit(kills);
