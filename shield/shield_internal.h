@@ -143,12 +143,14 @@ struct Original {
 inline constexpr int kMostReshields = 3;
 
 // The message a subclassed control is passing below now: a procedure above that calls ours again
-// with it (it kept ours as the one before it) is passed one level further down.
+// with it (it kept ours as the one before it) is passed one level further down. All zero when
+// idle, so that the tables of records stay in the DLL's zero-filled memory, not in its file.
 struct Passing {
+  bool now = false;  // a message is being passed
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  int level = -1;  // none
+  int level = 0;
 };
 
 // What a judgement was of: the paint gate judges again only when the text, the caption or the IM

@@ -171,9 +171,9 @@ LRESULT CALLBACK TextControlProc(HWND window, UINT message, WPARAM wParam, LPARA
   Shielded* record = RecordOf(window);
   if (record == nullptr || record->reshields == 0) return HandleText(window, message, wParam, lParam);
   const Passing outer = record->passing;
-  const bool again = outer.level >= 0 && outer.message == message && outer.wParam == wParam && outer.lParam == lParam;
+  const bool again = outer.now && outer.message == message && outer.wParam == wParam && outer.lParam == lParam;
   const int level = again ? outer.level + 1 : 0;
-  record->passing = {message, wParam, lParam, level};
+  record->passing = {true, message, wParam, lParam, level};
   const int below = record->reshields - level < 0 ? 0 : record->reshields - level;
   const LRESULT result = level == 0 ? HandleText(window, message, wParam, lParam)
                                     : CallOriginal(record->below[below], window, message, wParam, lParam);
