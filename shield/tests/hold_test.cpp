@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shield/shield_section.h"
@@ -1031,25 +1032,40 @@ TEST_F(Hold, WhatIsOpenWhenTheGuardIsActivatedIsWatchedAtOnce) {
 }
 
 // The lowest of many IMs raised and activated while the shield takes them in steps moves behind
-// its walk: it is watched all the same, and a punt set into it later is held.
+// its walk: it is watched all the same, and a punt set into it later is held. The client raises it
+// from inside the walk, as the shield first reads an IM halfway along, so that the walk is under
+// way however fast it goes.
+HWND raiseArea = nullptr;
+HWND raiseIm = nullptr;  // raised once, then none
+WNDPROC raiseBefore = nullptr;
+
+LRESULT CALLBACK RaiseWhenRead(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (raiseIm != nullptr && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH))
+    SendMessageA(raiseArea, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(std::exchange(raiseIm, nullptr)), 0);
+  return CallWindowProcA(raiseBefore, window, message, wParam, lParam);
+}
+
 TEST_F(Hold, AnImRaisedWhileTheOpenOnesAreTakenIsWatchedToo) {
   ASSERT_TRUE(program_->Do(kDeactivate));
   std::vector<HWND> many;
   for (int opened = 0; opened < 100; ++opened) many.push_back(ImText("hi"));
   const HWND lowest = many.front();  // the first made is the last in the walk's order
+  const HWND halfway = many[many.size() / 2];
   Pump(50ms);
-  ASSERT_TRUE(program_->Do(kActivate));
+  raiseArea = area_;
+  raiseIm = GetParent(lowest);
+  raiseBefore =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(halfway, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RaiseWhenRead)));
   const auto watchedCount = [&] {
     const auto now = SectionNow();
     return now == nullptr
                ? 0
                : std::count_if(many.begin(), many.end(), [&](HWND text) { return SlotOf(*now, text) != nullptr; });
   };
-  for (int looks = 0; looks < 1000 && watchedCount() == 0; ++looks) Pump(1ms);
-  ASSERT_LT(watchedCount(), 50) << "the walk is under way";
-  SendMessageA(area_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetParent(lowest)), 0);
-  ASSERT_EQ(GetWindow(area_, GW_CHILD), GetParent(lowest)) << "raised to the top";
-  for (int looks = 0; looks < 100 && SlotOf(*SectionNow(), lowest) == nullptr; ++looks) Pump(50ms);
+  ASSERT_TRUE(program_->Do(kActivate));
+  for (int looks = 0; looks < 100 && watchedCount() < 100; ++looks) Pump(50ms);
+  EXPECT_EQ(raiseIm, nullptr) << "raised while the walk read the IM halfway";
+  EXPECT_EQ(GetWindow(area_, GW_CHILD), GetParent(lowest)) << "raised to the top";
   EXPECT_EQ(watchedCount(), 100);
   SetWindowTextA(lowest, "Bob: hello there");
   EXPECT_FALSE(Painted(lowest));
