@@ -243,6 +243,8 @@ void CheckHearing(HWND window, Shielded& record) noexcept {
   }
   if (!GuardsLately()) return;  // let go at its next message or its hold's check
   record.heard = false;
+  // The control is this thread's (HearingStep takes no other), so the probe is a plain call of
+  // its procedures: it waits on no other thread or process.
   SendMessageW(window, ProbeMessage(), 0, 0);
   Shielded* still = RecordOf(window);
   if (still == nullptr || still->heard) return;
