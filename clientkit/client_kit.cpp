@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "clienttext/im_reading.h"
+#include "clienttext/im_windows.h"
 #include "clienttext/punt_patterns.h"
 #include "clienttext/text.h"
 
@@ -12,7 +13,6 @@ namespace clientkit {
 namespace {
 
 namespace names = clienttext::names;
-using clienttext::ClassNameBegins;
 using clienttext::ContainsIgnoringCase;
 using clienttext::JudgedLength;
 using clienttext::kClassNameBuffer;
@@ -32,6 +32,17 @@ constexpr int kSendIconSteps = 9;              // the send icon is the tenth, co
 constexpr UINT kSignOnBoxStyle = MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST;
 constexpr char kSignOnPrompt[] = "Please sign on before using this feature.";
 constexpr char kSignOnTitle[] = "Online";
+
+// The kit's window system as the client's window rules ask it.
+struct KitWindows {
+  WindowSystem& windows;
+  WindowHandle FirstChild(WindowHandle window) const { return windows.GetWindow(window, GW_CHILD); }
+  WindowHandle Next(WindowHandle window) const { return windows.GetWindow(window, GW_HWNDNEXT); }
+  std::size_t ClassName(WindowHandle window, char* buffer, std::size_t room) const {
+    const int length = windows.GetClassNameA(window, buffer, static_cast<int>(room));
+    return length <= 0 ? 0 : static_cast<std::size_t>(length);
+  }
+};
 
 // The test of ChildWithCaption: the caption begins with text that matches the pattern, letter case ignored.
 bool CaptionPasses(std::string_view caption, std::string_view pattern) {
@@ -63,10 +74,13 @@ WindowHandle ClientKit::ChildWithCaption(WindowHandle parent, std::string_view p
 }
 
 WindowHandle ClientKit::ChildWithClass(WindowHandle parent, std::string_view name) {
-  return FirstChildPassing(parent, [&](WindowHandle child) {
-    const std::string className = WindowClassName(child);
-    return ClassNameBegins(std::string_view(className.c_str()), name);
-  });
+  KitWindows windows{windows_};
+  return clienttext::FirstChildOfClass(windows, parent, name);
+}
+
+WindowHandle ClientKit::ImTextControl(WindowHandle im) {
+  KitWindows windows{windows_};
+  return clienttext::ImTextControl(windows, im);
 }
 
 std::string ClientKit::WindowCaption(WindowHandle window) {
@@ -234,13 +248,13 @@ std::string ClientKit::ImSenderName() {
 std::string ClientKit::ImMessageText() {
   const WindowHandle im = FindOpenIm();
   if (im == nullptr) return {};
-  const std::string text = ControlText(ChildWithClass(im, names::kImTextClass));
+  const std::string text = ControlText(ImTextControl(im));
   // The sender's length comes from the window the text came from: an IM opened meanwhile must
   // not lend its name's length to this one's text, which would cut a harmless message wrongly.
   return MessageAfterSender(text, SenderFromCaption(WindowCaption(im)).size());
 }
 
-void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ChildWithClass(im, names::kImTextClass)); }
+void ClientKit::KillImText(WindowHandle im) { SendCloseMessage(ImTextControl(im)); }
 
 template <typename Test>
 std::vector<CaptionedIm> ClientKit::ImWindowsPassing(Test test) {
@@ -277,7 +291,7 @@ std::vector<WindowHandle> ClientKit::ImWindowsWithChildren() {
 }
 
 std::optional<ImMessage> ClientKit::ImMessageOf(const CaptionedIm& im) {
-  const WindowHandle text = ChildWithClass(im.window, names::kImTextClass);
+  const WindowHandle text = ImTextControl(im.window);
   if (text == nullptr) return {};
   return ImMessage{text, MessageAfterSender(TextInOneMessage(text), SenderFromCaption(im.caption).size())};
 }

@@ -41,7 +41,7 @@ void AddOnce(std::vector<clientkit::WindowHandle>& windows, clientkit::WindowHan
 }  // namespace
 
 void TickAgenda::Forget() {
-  serving_ = synced_ = sweepDue_ = lost_ = roundAgain_ = false;
+  shieldSpoke_ = synced_ = sweepDue_ = lost_ = roundAgain_ = false;
   round_.clear();
   known_ = {};
   first_.clear();
@@ -55,16 +55,16 @@ void TickAgenda::HearShield(const ShieldReport* report) {
     Forget();
     return;
   }
-  if (!serving_) {
+  if (!shieldSpoke_) {
     Forget();
-    serving_ = true;
+    shieldSpoke_ = true;
   }
   // A name dropped in a flood may have been a punt the shield did not see.
   if (lost_) {
     lost_ = false;
     Unsync();
   }
-  if (report->attachment != known_.attachment || report->serving != known_.serving ||
+  if (report->attachment != known_.attachment || report->watching != known_.watching ||
       report->published != known_.published || report->missed != known_.missed) {
     Heard(*report);
   }
@@ -73,7 +73,7 @@ void TickAgenda::HearShield(const ShieldReport* report) {
 // A control gone from the word is no longer watched, by whatever cause: its IM, if it still has a
 // text, is read on every tick from now on.
 void TickAgenda::Heard(const ShieldReport& now) {
-  if (now.attachment != known_.attachment || now.serving != known_.serving || now.missed != known_.missed) Unsync();
+  if (now.attachment != known_.attachment || now.watching != known_.watching || now.missed != known_.missed) Unsync();
   for (const ShieldedControl& before : known_.controls) {
     if (!InReport(now, before)) AddOnce(unwatched_, before.im);
   }
@@ -104,7 +104,7 @@ bool TickAgenda::Watched(clientkit::WindowHandle im, clientkit::WindowHandle con
 // every tick.
 void TickAgenda::Sort(clientkit::WindowHandle im, const Look& look) {
   if (look.found == ImFound::Killed) AddOnce(killed_, im);
-  if (!serving_) return;
+  if (!shieldSpoke_) return;
   if (look.found == ImFound::Asked) {
     AddOnce(asked_, im);
   } else {
@@ -162,12 +162,12 @@ void TickAgenda::VisitHints(clientkit::ClientKit& kit,
     if (incomplete && --hint.triesLeft > 0) named_.push_back(hint);
   }
 
-  if (!serving_ || sweepDue_) {
+  if (!shieldSpoke_ || sweepDue_) {
     for (const clientkit::WindowHandle im : everyIm()) go(im, Reason::Swept);
     // Only a sweep that went through to the end lets the shield's word stand for the IMs it watches.
     sweepDue_ = roundAgain_ = false;
     round_.clear();
-    synced_ = serving_;
+    synced_ = shieldSpoke_;
     return;
   }
   for (const clientkit::WindowHandle im : std::vector(asked_)) go(im, Reason::Asked);

@@ -9,7 +9,6 @@ namespace shield::internal {
 namespace {
 
 using clienttext::names::kFrameClass;
-using clienttext::names::kImTextClass;
 using clienttext::names::kMdiClass;
 
 // Each step looks at no more than this many windows of the MDI area and watches no more than this
@@ -106,7 +105,7 @@ void AdoptionStep() noexcept {
       continue;
     }
     adoption.next = GetWindow(child, GW_HWNDNEXT);
-    const HWND text = FirstChildOfClass(child, kImTextClass);
+    const HWND text = ImTextControl(child);
     if (text != nullptr && ImOfTextControl(text) == child && (adoption.firstPass || !Watched(child, text))) {
       const bool known = Watched(child, text);
       Watch(child, text);

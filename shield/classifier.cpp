@@ -30,11 +30,17 @@ HWND ImOfTextControl(HWND control) noexcept {
 
 HWND FirstChildOfClass(HWND parent, std::string_view name) noexcept {
   Win32Windows windows;
-  return shield::FirstChildOfClass(windows, parent, name);
+  return clienttext::FirstChildOfClass(windows, parent, name);
 }
 
-HWND ImWithCaption(HWND control, HeapText& caption) noexcept {
-  const HWND im = ImOfTextControl(control);
+HWND ImTextControl(HWND im) noexcept {
+  Win32Windows windows;
+  return clienttext::ImTextControl(windows, im);
+}
+
+HWND ImWithCaption(HWND control, HeapText& caption, HWND foundBefore) noexcept {
+  const HWND im =
+      foundBefore != nullptr && GetAncestor(control, GA_PARENT) == foundBefore ? foundBefore : ImOfTextControl(control);
   return im != nullptr && ReadCaption(im, caption) && clienttext::IsImCaption(caption.view()) ? im : nullptr;
 }
 

@@ -38,6 +38,33 @@ bool ToAnsi(const wchar_t* wide, std::size_t length, HeapText& text) noexcept {
 // A caption longer than the room is not judged at all: such an IM is left to the guard.
 constexpr int kLongestCaption = 1024;
 
+bool IsReadable(const MEMORY_BASIC_INFORMATION& memory) noexcept {
+  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  return memory.State == MEM_COMMIT && (memory.Protect & kReadable) != 0 &&
+         (memory.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
+}
+
+// The characters of a string that ends within readable memory, or fills the cap there: as many as
+// the control will read of it. False for any other, which only the control may read.
+template <typename Char>
+bool StringLength(const Char* string, std::size_t& length) noexcept {
+  length = 0;
+  while (length < clienttext::kLongestTextRead) {
+    MEMORY_BASIC_INFORMATION memory;
+    const Char* at = string + length;
+    if (VirtualQuery(at, &memory, sizeof memory) == 0 || !IsReadable(memory)) return false;
+    const auto* end = static_cast<const char*>(memory.BaseAddress) + memory.RegionSize;
+    const auto room = static_cast<std::size_t>(end - reinterpret_cast<const char*>(at)) / sizeof(Char);
+    if (room == 0) return false;  // a character across the end of the region
+    const std::size_t look = std::min(room, clienttext::kLongestTextRead - length);
+    const Char* nul = std::find(at, at + look, Char{0});
+    length += static_cast<std::size_t>(nul - at);
+    if (nul != at + look) return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 HeapText::~HeapText() {
@@ -55,6 +82,22 @@ bool ReadControlText(HWND control, HeapText& text) noexcept {
   HeapText wide;
   return ReadInWidth<wchar_t>(control, wide) &&
          ToAnsi(reinterpret_cast<const wchar_t*>(wide.data()), wide.length(), text);
+}
+
+bool ReadMessageText(LPARAM message, bool unicode, HeapText& converted, std::string_view& text) noexcept {
+  text = {};
+  if (message == 0) return true;
+  std::size_t length = 0;
+  if (!unicode) {
+    const auto* ansi = reinterpret_cast<const char*>(message);
+    if (!StringLength(ansi, length)) return false;
+    text = std::string_view(ansi, length);
+    return true;
+  }
+  const auto* wide = reinterpret_cast<const wchar_t*>(message);
+  if (!StringLength(wide, length) || !ToAnsi(wide, length, converted)) return false;
+  text = converted.view();
+  return true;
 }
 
 // The text the window system keeps, without a message to the window.

@@ -9,7 +9,7 @@ namespace shield::internal {
 // The record's state is set before each call that sends the control messages.
 void Darken(HWND window) noexcept {
   Shielded* record = RecordOf(window);
-  if (record == nullptr || record->dark) return;
+  if (record == nullptr) return;
   HRGN own = CreateRectRgn(0, 0, 0, 0);
   if (own != nullptr && GetWindowRgn(window, own) == ERROR) {
     DeleteObject(own);
@@ -20,7 +20,6 @@ void Darken(HWND window) noexcept {
     if (own != nullptr) DeleteObject(own);
     return;
   }
-  record->dark = true;
   record->ownRegion = own;
   if (SetWindowRgn(window, empty, FALSE) == 0) DeleteObject(empty);
 }
@@ -29,8 +28,6 @@ void Darken(HWND window) noexcept {
 // latest stands, and the one kept is dropped. (A client that sets the empty one itself gets its
 // earlier region back: the two cannot be told apart.)
 void Lighten(HWND window, Shielded& record) noexcept {
-  if (!record.dark) return;
-  record.dark = false;
   HRGN own = std::exchange(record.ownRegion, nullptr);
   HRGN now = CreateRectRgn(0, 0, 0, 0);
   const bool stillOurs = now != nullptr && GetWindowRgn(window, now) == NULLREGION;

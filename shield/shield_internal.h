@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shield/hold_rules.h"
 #include "shield/shield_section.h"
 #include "shield/window_table.h"
 
@@ -119,6 +120,10 @@ class HeapText {
 // The control's text as the guard reads it: through every subclass it has, in ANSI, no more than the
 // guard reads, and the characters the guard judges (clienttext::JudgedLength).
 bool ReadControlText(HWND control, HeapText& text) noexcept;
+// The text a WM_SETTEXT of the width given brings, as the guard would read it back: in ANSI, to the
+// cap. None (0) is the empty text. False when it does not end in memory this process can read:
+// only the control reads such a pointer, and copes with it as it does without the shield.
+bool ReadMessageText(LPARAM message, bool unicode, HeapText& converted, std::string_view& text) noexcept;
 // The caption as the guard reads it, without a message to the window; false for one too long.
 bool ReadCaption(HWND window, HeapText& caption) noexcept;
 std::uint64_t HashOf(std::string_view text) noexcept;
@@ -127,9 +132,12 @@ std::uint64_t HashOf(std::string_view text) noexcept;
 
 HWND ImOfTextControl(HWND control) noexcept;
 HWND FirstChildOfClass(HWND parent, std::string_view name) noexcept;
+HWND ImTextControl(HWND im) noexcept;
 // The IM whose text the guard would read the control as, its caption read into the text given;
-// none when there is no such IM or its caption is not an IM's.
-HWND ImWithCaption(HWND control, HeapText& caption) noexcept;
+// none when there is no such IM or its caption is not an IM's. Given the IM an earlier look of the
+// same change found, while the control is still its child the windows are not looked at again;
+// only the caption, which the change may have set, is read anew.
+HWND ImWithCaption(HWND control, HeapText& caption, HWND foundBefore = nullptr) noexcept;
 
 // --- The window table (window_table.cpp) ---
 
@@ -183,16 +191,8 @@ struct Shielded {
   bool heard = false;  // the last probe reached ours
   bool im = false;
   bool released = false;     // the guard is off but a subclass above ours keeps ours in the chain
-  bool punt = false;         // the last judgement that stood found a punt: the slot says held
-  bool held = false;         // no paint message reaches the control's procedure
-  DWORD heldSince = 0;       // GetTickCount when the hold began
-  int changing = 0;          // known text changes in progress, nested ones counted
-  int judging = 0;           // reads of its text in progress: a paint meanwhile waits for the verdict
-  int painting = 0;          // paints let through in progress: those they send inside are of that text
-  unsigned judgements = 0;   // one more at each judgement begun: an older one that ends later is stale
-  bool withheld = false;     // a paint was withheld, to be made good once the text is judged harmless
-  bool dark = false;         // its window region is the empty one, so that no drawing shows
-  HRGN ownRegion = nullptr;  // the region it had before, given back when it is shown again
+  HoldRules hold;            // a text control's: held, dark, and what runs in it now
+  HRGN ownRegion = nullptr;  // the region it had before it was dark, given back when it is shown
   unsigned passedOn = 0;     // messages a released record passed on since it last tried to unhook
   LONG claim = 0;            // a text control's: new for each claim and each rename, never 0
   bool judgedOnce = false;
@@ -215,16 +215,31 @@ LONG NewClaim() noexcept;
 
 // --- Regions (regions.cpp): nothing the control draws shows while it is dark ---
 
+// As the hold's rules answer.
 void Darken(HWND window) noexcept;
 // Its region given back, unless the client set one of its own meanwhile: the client's latest stands.
 void Lighten(HWND window, Shielded& record) noexcept;
 
 // --- Judging and holding (judge.cpp) ---
 
+// What a change's first look found before the control took it: the IM, and, for a WM_SETTEXT
+// whose text is plainly the one the control will hold, that text's fingerprint and verdict.
+struct Foreseen {
+  HWND im = nullptr;
+  bool judged = false;
+  bool punt = false;
+  Fingerprint of;
+};
+// The IM of the control and the text the message brings, judged as the guard would read it back.
+// Only a plain string is foreseen: one in readable memory, not rich text, which the control may
+// parse into anything. Under a limit the control keeps a prefix of it, harmless when the text is,
+// since every punt pattern is a substring test.
+Foreseen Foresee(HWND control, UINT message, LPARAM lParam, bool unicode) noexcept;
+
 enum class Again { Always, IfChanged };
 // The text, as the guard would read it now, decides; with IfChanged, only if it is not the text,
-// caption and IM the last judgement was of.
-void Classify(HWND window, Again again = Again::Always) noexcept;
+// caption and IM the last judgement was of. A text the change's look foresaw is not judged again.
+void Classify(HWND window, Again again = Again::Always, const Foreseen& foreseen = {}) noexcept;
 // The hold ends and the control shows what it holds now.
 void Show(HWND window) noexcept;
 void Release(HWND window) noexcept;

@@ -98,17 +98,17 @@ void ShieldLink::GuardTicked() {
     InterlockedIncrement(&state_->guardTicks);
     InterlockedExchange(&state_->wakePosted, 0);
   }
-  if (startHook_ != nullptr && Serving()) StopStarting();
+  if (startHook_ != nullptr && Announced()) StopStarting();
 }
 
-bool ShieldLink::Serving() const {
+bool ShieldLink::Announced() const {
   return state_ != nullptr && hook_ != nullptr && state_->servedHook == reinterpret_cast<UINT_PTR>(hook_);
 }
 
 bool ShieldLink::Read(protection::ShieldReport& report) const {
-  if (!Serving()) return false;
+  if (!Announced()) return false;
   const LONG published = state_->published;
-  report.serving = true;
+  report.watching = true;
   report.missed = state_->missed;
   if (report.attachment == attachments_ && published == report.published) return true;
   report.attachment = attachments_;

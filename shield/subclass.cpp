@@ -7,7 +7,6 @@
 #include <iterator>
 #include <utility>
 
-#include "clienttext/client_names.h"
 #include "shield_internal.h"
 
 namespace shield::internal {
@@ -65,33 +64,34 @@ LRESULT Withhold(HWND window, UINT message) noexcept {
 // judged: a control that changed it inside its own paint would draw it there whatever came first.
 LRESULT Paint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   Shielded* record = RecordOf(window);
-  if (record->painting == 0 && !record->held && record->changing == 0 && record->judging == 0) {
+  PaintStep step = record->hold.Paint(false);
+  if (step == PaintStep::JudgeFirst) {
     Classify(window, Again::IfChanged);
     record = RecordOf(window);
     if (record == nullptr || record->released) return CallOriginal(original, window, message, wParam, lParam);
+    step = record->hold.Paint(true);
   }
-  if (record->held || record->changing > 0 || record->judging > 0) {
-    if (!record->held) record->withheld = true;
-    return Withhold(window, message);
-  }
-  ++record->painting;
+  if (step == PaintStep::Withhold) return Withhold(window, message);
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
-  if (Shielded* still = RecordOf(window)) --still->painting;
+  if (Shielded* still = RecordOf(window)) still->hold.PaintEnded();
   return result;
 }
 
-// What the message carries is not looked at: the control reads it first, and may refuse it. An IM's
-// text is dark meanwhile (other controls, such as the one a member types an IM into, would flicker).
+// An IM's text is dark while it changes (other controls, such as the one a member types an IM into,
+// would flicker), unless the message plainly brings a harmless text: then the client draws it as it
+// would without the shield, and the text the control holds after is judged all the same. Each
+// change inside another is looked at too: the control may set a punt itself before it takes the
+// text it was given.
 LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   Shielded* record = RecordOf(window);
-  if (record->changing++ == 0) {
-    HeapText caption;
-    if (ImWithCaption(window, caption) != nullptr) Darken(window);
-  }
+  const Foreseen foreseen =
+      record->hold.LooksAtChange() ? Foresee(window, message, lParam, original.unicode) : Foreseen{};
+  const bool mayBringAPunt = foreseen.im != nullptr && !(foreseen.judged && !foreseen.punt);
+  if (record->hold.ChangeBegins(mayBringAPunt).darken) Darken(window);
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
   record = RecordOf(window);
-  if (record == nullptr || record->released || --record->changing > 0) return result;
-  Classify(window);
+  if (record == nullptr || record->released || !record->hold.ChangeEnds()) return result;
+  Classify(window, Again::Always, foreseen);
   return result;
 }
 
@@ -99,9 +99,9 @@ LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, cons
 // program hears of by a new claim.
 LRESULT ChangeCaption(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
-  const HWND text = FirstChildOfClass(window, clienttext::names::kImTextClass);
+  const HWND text = ImTextControl(window);
   Shielded* record = RecordOf(text);
-  if (record == nullptr || record->im || record->released || record->changing > 0) return result;
+  if (record == nullptr || record->im || record->released || record->hold.Changing()) return result;
   HeapText caption;
   if (!ReadCaption(window, caption) || HashOf(caption.view()) != record->judged.caption) record->claim = NewClaim();
   Classify(text);
@@ -235,7 +235,7 @@ void ShieldAgainOnTop(HWND window, Shielded& record) noexcept {
 }
 
 void CheckHearing(HWND window, Shielded& record) noexcept {
-  if (record.im || record.released || record.changing > 0 || record.judging > 0 || record.painting > 0) return;
+  if (record.im || record.released || record.hold.Busy()) return;
   if (CurrentProcedure(window, record.original.unicode) == reinterpret_cast<LONG_PTR>(&TextControlProc)) return;
   if (Abandoned(window, record)) {
     Forget(window, record);

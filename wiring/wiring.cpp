@@ -64,7 +64,7 @@ const protection::ShieldReport* GuardWiring::ReadShield() {
   // The shield serves from the first window made, if it can load at all.
   if (shieldLink_.Hooked() && events_.HearsCreations() && events_.windowsHeard() == heardAtHook_) {
     quiet_.attachment = hook_;
-    quiet_.serving = false;
+    quiet_.watching = false;
     return &quiet_;
   }
   return nullptr;

@@ -62,7 +62,7 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   void Tick(bool netDue = false) {
     agenda.SetNetDue(netDue ? std::chrono::steady_clock::time_point{}
                             : std::chrono::steady_clock::now() + std::chrono::hours(1));
-    agenda.HearShield(serving ? &report : nullptr);
+    agenda.HearShield(shieldSpeaks ? &report : nullptr);
     GuardTick(countedKit, {list1, list2}, Choosing(1, 5), agenda);
   }
   // Whether a tick, the net not due, made no call at all.
@@ -78,12 +78,12 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   }
   void TickWith(clientkit::ClientKit& tickKit) {
     agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
-    agenda.HearShield(serving ? &report : nullptr);
+    agenda.HearShield(shieldSpeaks ? &report : nullptr);
     GuardTick(tickKit, {list1, list2}, Choosing(1, 5), agenda);
   }
   void IgnoreTickNow() {
     ignoreWatch.agenda.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
-    ignoreWatch.agenda.HearShield(serving ? &report : nullptr);
+    ignoreWatch.agenda.HearShield(shieldSpeaks ? &report : nullptr);
     IgnoreTick(countedKit, ignoreList, ignoreWatch);
   }
   // What happened to the IM, its opening left out.
@@ -108,7 +108,7 @@ class ShieldWatchTest : public testing::Test, public ProtectionFixture {
   testkit::CountingWindowSystem counting{stepping};
   KillCounter killCounter{counting};
   clientkit::ClientKit countedKit{killCounter};
-  bool serving = true;
+  bool shieldSpeaks = true;  // whether a tick hears the shield's word
   ShieldReport report{.attachment = 1, .published = 0, .missed = 0, .controls = {}};
   long claims = 0;
   TickAgenda agenda{TickAgenda::First::Held};
@@ -236,7 +236,7 @@ TEST_F(ShieldWatchTest, WithNoShieldServingEveryTickReadsEveryIm) {
   const HWND im = Deliver("Friend", "hello");
   Watch(im);
   Tick();
-  serving = false;
+  shieldSpeaks = false;
   PuntInto(im, "Friend");
   Tick();
   EXPECT_EQ(DoneTo(im), kHandled);

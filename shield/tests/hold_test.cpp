@@ -37,13 +37,14 @@ using testkit::wakeUps;
 namespace {
 
 constexpr char kAnsiClass[] = "RICHCNTL";
-constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";      // "begins with RICHCNTL", in another case
-constexpr char kEagerClass[] = "RICHCNTL Eager";              // paints and draws at once when its text changes
-constexpr wchar_t kHugeClass[] = L"RICHCNTL Huge";            // Unicode, and claims the longest text there is
-constexpr char kTreacherousClass[] = "RICHCNTL Treacherous";  // destroys itself while its text is read
-constexpr char kScriptedClass[] = "RICHCNTL Scripted";        // sets its own text on any message it takes text by
-constexpr char kNulClass[] = "RICHCNTL Nul";                  // holds "Bob: hi", a NUL, " there", as rich text can
-constexpr char kRewritingClass[] = "RICHCNTL Rewriting";      // rewrites its text while it is read
+constexpr wchar_t kUnicodeClass[] = L"RichCntl Unicode";       // "begins with RICHCNTL", in another case
+constexpr char kEagerClass[] = "RICHCNTL Eager";               // paints and draws at once when its text changes
+constexpr wchar_t kEagerUnicodeClass[] = L"RICHCNTL Eager W";  // Unicode, and draws at once when its text is set
+constexpr wchar_t kHugeClass[] = L"RICHCNTL Huge";             // Unicode, and claims the longest text there is
+constexpr char kTreacherousClass[] = "RICHCNTL Treacherous";   // destroys itself while its text is read
+constexpr char kScriptedClass[] = "RICHCNTL Scripted";         // sets its own text on any message it takes text by
+constexpr char kNulClass[] = "RICHCNTL Nul";                   // holds "Bob: hi", a NUL, " there", as rich text can
+constexpr char kRewritingClass[] = "RICHCNTL Rewriting";       // rewrites its text while it is read
 
 // --- The client's side ---
 
@@ -74,6 +75,7 @@ void DrawDirectly(HWND window) {
 constexpr UINT kDrawNow = WM_APP + 20;
 std::string pasted;      // what WM_PASTE and the undo messages put in the eager control
 bool nestArmed = false;  // the eager control's next change of its text changes it first itself
+std::string nestedText;  // to this
 
 // Takes text by every message a control may change it by, and paints and draws at once.
 LRESULT CALLBACK EagerTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,7 +84,7 @@ LRESULT CALLBACK EagerTextProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     DrawDirectly(window);
     return 0;
   }
-  if (message == WM_SETTEXT && std::exchange(nestArmed, false)) SetWindowTextA(window, "Bob: hi");
+  if (message == WM_SETTEXT && std::exchange(nestArmed, false)) SetWindowTextA(window, nestedText.c_str());
   LRESULT result = 0;
   if (message == WM_CHAR) {
     char text[256] = {};
@@ -99,6 +101,13 @@ LRESULT CALLBACK EagerTextProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
   }
+  return result;
+}
+
+LRESULT CALLBACK EagerUnicodeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsPaint(message)) ++paintsReceived;
+  const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_SETTEXT) DrawDirectly(window);
   return result;
 }
 
@@ -240,7 +249,8 @@ void RegisterClasses() {
     windowClass.lpszClassName = name;
     RegisterClassA(&windowClass);
   }
-  for (const auto& [name, procedure] : {std::pair{kUnicodeClass, &TextProcW}, std::pair{kHugeClass, &HugeTextProc}}) {
+  for (const auto& [name, procedure] : {std::pair{kUnicodeClass, &TextProcW}, std::pair{kHugeClass, &HugeTextProc},
+                                        std::pair{kEagerUnicodeClass, &EagerUnicodeProc}}) {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = module;
@@ -255,13 +265,14 @@ std::string TextOf(HWND window) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-enum class Width { Ansi, Unicode, Eager, Huge, Treacherous, Scripted, Nul, Rewriting };
+enum class Width { Ansi, Unicode, Eager, EagerUnicode, Huge, Treacherous, Scripted, Nul, Rewriting };
 
 class Hold : public testing::Test {
  protected:
   void SetUp() override {
     RegisterClasses();
     paintsReceived = unsafeBuffers = drawsShown = 0;
+    nestedText = "Bob: hi";
     wakeUps = 0;
     frame_ = CreateFrame("AOL Frame25");
     area_ = GetWindow(frame_, GW_CHILD);
@@ -291,10 +302,13 @@ class Hold : public testing::Test {
 
   static HWND AddText(HWND parent, std::string_view text, Width width = Width::Ansi) {
     const std::string ansi(text);
-    if (width == Width::Unicode || width == Width::Huge) {
+    if (width == Width::Unicode || width == Width::Huge || width == Width::EagerUnicode) {
       std::wstring wide(ansi.begin(), ansi.end());
-      return CreateWindowExW(0, width == Width::Huge ? kHugeClass : kUnicodeClass, wide.c_str(), WS_CHILD | WS_VISIBLE,
-                             8, 8, 300, 200, parent, nullptr, nullptr, nullptr);
+      const wchar_t* name = width == Width::Huge           ? kHugeClass
+                            : width == Width::EagerUnicode ? kEagerUnicodeClass
+                                                           : kUnicodeClass;
+      return CreateWindowExW(0, name, wide.c_str(), WS_CHILD | WS_VISIBLE, 8, 8, 300, 200, parent, nullptr, nullptr,
+                             nullptr);
     }
     const char* name = width == Width::Eager         ? kEagerClass
                        : width == Width::Treacherous ? kTreacherousClass
@@ -580,6 +594,51 @@ TEST_F(Hold, ATextByAnyMessageOrNoneIsJudgedBeforeItIsPainted) {
       EXPECT_EQ(wakeUps, punt ? 1 : 0);
       DestroyWindow(GetParent(control));
     }
+  }
+}
+
+// A WM_SETTEXT that plainly brings a harmless text, as the guard would read it back, is drawn at once
+// as without the shield; one that may leave anything else is dark until the text it left is judged.
+TEST_F(Hold, AWmSetTextIsDarkUnlessItPlainlyBringsAHarmlessText) {
+  const std::wstring enSpaced = L"Bob: hello\u2002there";
+  char readBack[64] = {};
+  WideCharToMultiByte(CP_ACP, 0, enSpaced.c_str(), -1, readBack, sizeof readBack, nullptr, nullptr);
+  ASSERT_EQ(std::string(readBack), "Bob: hello there") << "the guard reads an en space as a blank";
+  struct Case {
+    const char* name;
+    Width width;
+    std::string ansi;         // sent by WM_SETTEXT A, unless wide or given below
+    std::wstring wide;        // sent by WM_SETTEXT W to a Unicode control
+    LPARAM pointer = 0;       // sent as it is, when not 0
+    const char* nested = "";  // the control sets this first itself
+    bool drawnAtOnce = false;
+  };
+  const Case cases[] = {
+      {"harmless", Width::Eager, "Bob: hello", L"", 0, "", true},
+      {"harmless, Unicode", Width::EagerUnicode, "", L"Bob: h\u00e9llo", 0, "", true},
+      {"a punt", Width::Eager, "Bob: hello there", L"", 0, "", false},
+      {"a punt once read in ANSI", Width::EagerUnicode, "", enSpaced, 0, "", false},
+      {"rich text", Width::Eager, "{\\rtf1Bob:hello}", L"", 0, "", false},
+      {"rich text in another case", Width::Eager, "{\\URTF1Bob:hello}", L"", 0, "", false},
+      {"a pointer no one but the control may read", Width::Eager, "", L"", 0x10},
+      {"a punt the control sets itself first", Width::Eager, "Bob: hi", L"", 0, "Bob: hello there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND text = ImText("", c.width);
+    Pump(30ms);
+    nestedText = c.nested;
+    nestArmed = *c.nested != '\0';
+    drawsShown = 0;
+    if (c.pointer != 0) {
+      SendMessageA(text, WM_SETTEXT, 0, c.pointer);
+    } else if (c.width == Width::EagerUnicode) {
+      SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.wide.c_str()));
+    } else {
+      SendMessageA(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.ansi.c_str()));
+    }
+    EXPECT_EQ(drawsShown > 0, c.drawnAtOnce) << drawsShown << " draws shown";
+    DestroyWindow(GetParent(text));
   }
 }
 

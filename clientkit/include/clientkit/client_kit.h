@@ -48,6 +48,8 @@ class ClientKit {
   WindowHandle ClientMdiArea();
   WindowHandle ChildWithCaption(WindowHandle parent, std::string_view pattern);
   WindowHandle ChildWithClass(WindowHandle parent, std::string_view name);
+  // An IM's text control, by the rule the shield finds it by too (clienttext/im_windows.h).
+  WindowHandle ImTextControl(WindowHandle im);
   std::string WindowCaption(WindowHandle window);
   std::string WindowClassName(WindowHandle window);  // always 250 characters
   std::string ControlText(WindowHandle control);

@@ -36,7 +36,7 @@ struct ShieldedControl {
 // What the shield says, read without a message to the client.
 struct ShieldReport {
   unsigned attachment = 0;  // which of the program's hooks it is for: a new one is a new start
-  bool serving = true;      // false: hooked, and the client has made no window since, so none is watched yet
+  bool watching = true;     // false: hooked, and the client has made no window since, so none is watched yet
   long published = 0;       // changes whenever the controls do
   long missed = 0;          // IM text controls it could not watch, so far
   std::vector<ShieldedControl> controls;
@@ -79,7 +79,7 @@ class TickAgenda {
 
   // Whether the last word heard came from a shield: a tick then needs the client's frame only
   // when the net steps.
-  bool ShieldSpoke() const { return serving_; }
+  bool ShieldSpoke() const { return shieldSpoke_; }
   bool NetDue() const { return std::chrono::steady_clock::now() >= netDue_; }
   void SetNetDue(std::chrono::steady_clock::time_point due) { netDue_ = due; }  // for a test that says when
 
@@ -106,7 +106,7 @@ class TickAgenda {
                                             clientkit::WindowHandle& next);
 
   First follows_;
-  bool serving_ = false;
+  bool shieldSpoke_ = false;
   bool synced_ = false;      // every IM was read since the shield began, or since anything may have escaped it
   bool sweepDue_ = false;    // asked for: the next visit goes to every IM
   bool lost_ = false;        // a named window was dropped since the last tick

@@ -10,32 +10,19 @@
 #include <string_view>
 
 #include "clienttext/client_names.h"
-#include "clienttext/im_reading.h"
+#include "clienttext/im_windows.h"
 #include "clienttext/punt_patterns.h"
 #include "clienttext/text.h"
 
 namespace shield {
-
-template <typename Windows, typename Handle>
-bool ClassBegins(Windows& windows, Handle window, std::string_view name, bool whole = false) noexcept {
-  char buffer[clienttext::kClassNameBuffer];
-  const std::size_t length = windows.ClassName(window, buffer, sizeof buffer);
-  const std::string_view className(buffer, length < sizeof buffer ? length : 0);
-  return (!whole || className.size() == name.size()) && clienttext::ClassNameBegins(className, name);
-}
-
-template <typename Windows, typename Handle>
-Handle FirstChildOfClass(Windows& windows, Handle parent, std::string_view name) noexcept {
-  Handle child = windows.FirstChild(parent);
-  while (child != nullptr && !ClassBegins(windows, child, name)) child = windows.Next(child);
-  return child;
-}
 
 // The window that would be an IM whose text this control is, as the guard finds them: the first
 // "RICHCNTL" child of a window of this thread in the first "MDIClient" of a top-level "AOL
 // Frame25". None otherwise. Its caption is not looked at here: it may be set later.
 template <typename Windows, typename Handle>
 Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
+  using clienttext::ClassBegins;
+  using clienttext::FirstChildOfClass;
   using clienttext::names::kFrameClass;
   using clienttext::names::kImTextClass;
   using clienttext::names::kMdiClass;
@@ -48,7 +35,7 @@ Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
     return nullptr;
   }
   const bool first = FirstChildOfClass(windows, frame, std::string_view(kMdiClass)) == area &&
-                     FirstChildOfClass(windows, im, std::string_view(kImTextClass)) == control;
+                     clienttext::ImTextControl(windows, im) == control;
   return first ? im : nullptr;
 }
 
