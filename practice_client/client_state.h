@@ -55,10 +55,11 @@ struct ClientWindow {
   bool gone = false;              // WM_NCDESTROY seen: the handle may name another window now
   bool keyDown = false;           // the first half of a press
   bool buttonDown = false;
-  bool painted = false;      // an IM text: the text it holds has been painted
-  std::string text;          // an IM text: what it holds, answers and paints, kept as a rich-text control keeps its own
-  HWND view = nullptr;       // a chat room's view
-  HWND recipient = nullptr;  // a Send IM window's fields
+  bool painted = false;  // an IM text: the text it holds has been painted
+  std::string text;      // an IM text: what it holds, answers and paints, kept as a rich-text control keeps its own
+  WNDPROC replacedByOwn = nullptr;  // an IM text under the client's own procedure: the one it replaced
+  HWND view = nullptr;              // a chat room's view
+  HWND recipient = nullptr;         // a Send IM window's fields
   HWND message = nullptr;
 };
 
@@ -104,6 +105,9 @@ class State {
   // writing it and invalidating the control: no message that anyone else knows reaches it.
   void FillText(HWND control, std::string_view text);
   void WriteText(HWND control, std::string_view text);
+  // The client puts a procedure of its own on an IM text control (see PracticeClient).
+  void PutOwnProcedure(HWND control);
+  LRESULT HandleOwn(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // Any thread.
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }

@@ -34,6 +34,7 @@ inline constexpr UINT kFirstMdiChildId = 50000;         // far above the menu's 
 LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 LRESULT CALLBACK MdiAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+LRESULT CALLBACK OwnTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // The window being created on this thread: its procedure binds it at its first message.
 extern thread_local ClientWindow* windowBeingCreated;

@@ -100,6 +100,10 @@ void PracticeClient::FillText(HWND control, std::string_view text) {
   state_->Run([&] { state_->FillText(control, text); });
 }
 
+void PracticeClient::PutOwnProcedure(HWND control) {
+  state_->Run([&] { state_->PutOwnProcedure(control); });
+}
+
 void PracticeClient::WriteText(HWND control, std::string_view text) {
   state_->Run([&] { state_->WriteText(control, text); });
 }

@@ -62,6 +62,12 @@ LRESULT CALLBACK MdiAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return state ? state->HandleMdiArea(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+LRESULT CALLBACK OwnTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  auto* window = reinterpret_cast<ClientWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!window || !window->replacedByOwn) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return window->state->HandleOwn(*window, message, wParam, lParam);
+}
+
 void State::Bind(ClientWindow& window, HWND hwnd) {
   window.hwnd = hwnd;
   byHandle_[hwnd] = &window;
@@ -404,6 +410,31 @@ void State::FillText(HWND control, std::string_view text) {
 }
 
 void State::WriteText(HWND control, std::string_view text) { OnTextHeld(ImTextControl(control), text); }
+
+void State::PutOwnProcedure(HWND control) {
+  ClientWindow& text = ImTextControl(control);
+  const auto replaced =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnTextProc)));
+  // Put twice, it keeps the first one it replaced.
+  if (replaced != &OwnTextProc) text.replacedByOwn = replaced;
+}
+
+// The reads of the text go to the procedure it replaced; everything else straight to the
+// control's class, past whatever was over it. A registered message, which the client's own code
+// never sends, is noted by its name as it goes by.
+LRESULT State::HandleOwn(ClientWindow& window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= 0xC000 && message <= 0xFFFF) {
+    char name[128] = {};
+    const int length = GetClipboardFormatNameA(message, name, sizeof name);
+    recorder_.AddEvent(kRegisteredMessage, std::string(name, length > 0 ? static_cast<std::size_t>(length) : 0),
+                       window.hwnd);
+  }
+  const HWND hwnd = window.hwnd;
+  if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
+    return CallWindowProcA(window.replacedByOwn, hwnd, message, wParam, lParam);
+  }
+  return ClientWindowProc(hwnd, message, wParam, lParam);
+}
 
 void State::OnTextDestroyed(ClientWindow& text) {
   if (text.owner && !text.owner->dying && !closing_)

@@ -1,6 +1,7 @@
 #include "protection/tick_agenda.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace protection {
 
@@ -44,6 +45,8 @@ void TickAgenda::Forget() {
   shieldSpoke_ = synced_ = sweepDue_ = lost_ = roundAgain_ = false;
   round_.clear();
   known_ = {};
+  renamesOf_ = 0;
+  renamesTaken_ = 0;
   first_.clear();
   asked_.clear();
   unwatched_.clear();
@@ -59,6 +62,7 @@ void TickAgenda::HearShield(const ShieldReport* report) {
     Forget();
     shieldSpoke_ = true;
   }
+  HearRenames(*report);
   // A name dropped in a flood may have been a punt the shield did not see.
   if (lost_) {
     lost_ = false;
@@ -83,6 +87,25 @@ void TickAgenda::Heard(const ShieldReport& now) {
     if (wanted) AddOnce(first_, control.im);
   }
   known_ = now;
+}
+
+// Each window renamed since the last word is named as its rename event would name it; those of a
+// new attachment before this word are the round's, which it begins anyway.
+void TickAgenda::HearRenames(const ShieldReport& now) {
+  if (now.attachment != renamesOf_) {
+    renamesOf_ = now.attachment;
+    renamesTaken_ = now.renames;
+    return;
+  }
+  // Counted round, as the section's count is.
+  const std::uint32_t behind = static_cast<std::uint32_t>(now.renames) - static_cast<std::uint32_t>(renamesTaken_);
+  renamesTaken_ = now.renames;
+  if (behind == 0) return;
+  if (behind > now.renamed.size()) lost_ = true;
+  const std::size_t fresh = std::min(static_cast<std::size_t>(behind), now.renamed.size());
+  for (auto window = now.renamed.end() - static_cast<std::ptrdiff_t>(fresh); window != now.renamed.end(); ++window) {
+    HearNamed(*window);
+  }
 }
 
 void TickAgenda::HearNamed(clientkit::WindowHandle window) {

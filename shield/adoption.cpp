@@ -106,6 +106,8 @@ void AdoptionStep() noexcept {
     }
     adoption.next = GetWindow(child, GW_HWNDNEXT);
     const HWND text = ImTextControl(child);
+    // One with no text control has its caption watched all the same: a rename may make it an IM.
+    if (text == nullptr && IsAreaChild(child)) Shield(child, true);
     if (text != nullptr && ImOfTextControl(text) == child && (adoption.firstPass || !Watched(child, text))) {
       const bool known = Watched(child, text);
       Watch(child, text);

@@ -28,6 +28,11 @@ HWND ImOfTextControl(HWND control) noexcept {
   return shield::ImOfTextControl(windows, control);
 }
 
+bool IsAreaChild(HWND window) noexcept {
+  Win32Windows windows;
+  return shield::IsAreaChild(windows, window);
+}
+
 HWND FirstChildOfClass(HWND parent, std::string_view name) noexcept {
   Win32Windows windows;
   return clienttext::FirstChildOfClass(windows, parent, name);

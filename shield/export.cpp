@@ -14,7 +14,11 @@ extern "C" __declspec(dllexport) void CALLBACK
   // another: the section of that name is none, and the hook is then foreign.
   if (!internal::HookServed(hook)) return;
   internal::AdoptUnlessAdopted();
-  if (const HWND im = internal::ImOfTextControl(window)) internal::Watch(im, window);
+  if (const HWND im = internal::ImOfTextControl(window)) {
+    internal::Watch(im, window);
+  } else if (internal::IsAreaChild(window)) {
+    internal::Shield(window, true);  // its caption watched: a rename may make it an IM
+  }
 }
 
 // The program's hook on the messages of the client's thread, set while it waits for the shield to

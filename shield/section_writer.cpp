@@ -65,4 +65,15 @@ void CountMissed() noexcept {
   WriteSection([](SharedState& state) noexcept { InterlockedIncrement(&state.missed); });
 }
 
+void ReportRenamed(HWND window) noexcept {
+  Wake wake;
+  WriteSection([&](SharedState& state) noexcept {
+    state.renamed[static_cast<std::uint32_t>(state.renames) % kRenameRing] = reinterpret_cast<UINT_PTR>(window);
+    std::atomic_thread_fence(std::memory_order_release);
+    InterlockedIncrement(&state.renames);
+    ClaimWake(state, wake);
+  });
+  PostWake(wake);
+}
+
 }  // namespace shield::internal

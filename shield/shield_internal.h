@@ -93,6 +93,8 @@ struct SlotValue {
 };
 void WriteSlot(WatchedControl& slot, const SlotValue& value) noexcept;
 void CountMissed() noexcept;
+// A window renamed into an IM, written to the section's ring and the guard woken, as a hold does.
+void ReportRenamed(HWND window) noexcept;
 
 // --- Control text (control_text.cpp) ---
 
@@ -131,6 +133,7 @@ std::uint64_t HashOf(std::string_view text) noexcept;
 // --- The classifier's windows (classifier.cpp): the portable rule on the real window system ---
 
 HWND ImOfTextControl(HWND control) noexcept;
+bool IsAreaChild(HWND window) noexcept;
 HWND FirstChildOfClass(HWND parent, std::string_view name) noexcept;
 HWND ImTextControl(HWND im) noexcept;
 // The IM whose text the guard would read the control as, its caption read into the text given;
@@ -189,12 +192,14 @@ struct Shielded {
   int reshields = 0;
   Passing passing;
   bool heard = false;  // the last probe reached ours
+  bool deaf = false;   // let go as ours could not be heard: not watched again while the client's stays over it
   bool im = false;
-  bool released = false;     // the guard is off but a subclass above ours keeps ours in the chain
-  HoldRules hold;            // a text control's: held, dark, and what runs in it now
-  HRGN ownRegion = nullptr;  // the region it had before it was dark, given back when it is shown
-  unsigned passedOn = 0;     // messages a released record passed on since it last tried to unhook
-  LONG claim = 0;            // a text control's: new for each claim and each rename, never 0
+  bool released = false;      // the guard is off but a subclass above ours keeps ours in the chain
+  HoldRules hold;             // a text control's: held, dark, and what runs in it now
+  HRGN ownRegion = nullptr;   // the region it had before it was dark, given back when it is shown
+  unsigned passedOn = 0;      // messages a released record passed on since it last tried to unhook
+  LONG claim = 0;             // a text control's: new for each claim and each rename, never 0
+  std::uint64_t caption = 0;  // an IM window's: the hash of its caption as last seen
   bool judgedOnce = false;
   Fingerprint judged;  // what the last judgement that stood was of
   Published published;
@@ -207,6 +212,9 @@ using TextTable = WindowTable<HWND, Shielded, kWatchedSlots, 32>;
 using ImTable = WindowTable<HWND, Shielded, 4 * kWatchedSlots, 32>;
 static_assert(TextTable::kSize == kWatchedSlots, "a record's slot in the section is its place in the table");
 TextTable& TextRecords() noexcept;
+// Both tables as one, for a walk over every record: the text controls', then the IM windows'.
+inline constexpr std::size_t kRecords = TextTable::kSize + ImTable::kSize;
+Shielded* RecordAt(std::size_t index, HWND& window) noexcept;
 Shielded* RecordOf(HWND window) noexcept;
 // A new record for the window, of an IM or a text control; none when its table has no room.
 Shielded* ClaimRecord(HWND window, bool im) noexcept;
@@ -269,6 +277,18 @@ void TryUnhook(HWND window, Shielded& record) noexcept;
 void Shield(HWND window, bool im) noexcept;
 // The procedure the window had before the shield's first subclass.
 const Original& FirstOriginal(const Shielded& record) noexcept;
+// Ours for the window: the text control's or the IM window's.
+WNDPROC OursFor(const Shielded& record) noexcept;
+// The IM window's caption may have changed: its text judged again, and a rename told.
+void CaptionChanged(HWND im) noexcept;
+
+// --- Hearing (hearing.cpp): the shield still in the chain of what it watches ---
+
+// Answered by ours alone: a procedure that passes on what it does not know passes it on to ours.
+UINT ProbeMessage() noexcept;
+// The check, on the MDI area of the window (an IM window, or a text control's IM), unless one
+// still runs.
+void StartHearing(HWND window, bool im) noexcept;
 
 // --- Adoption (adoption.cpp) ---
 

@@ -1,5 +1,7 @@
 #include "shield/shield_link.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -110,6 +112,7 @@ bool ShieldLink::Read(protection::ShieldReport& report) const {
   const LONG published = state_->published;
   report.watching = true;
   report.missed = state_->missed;
+  ReadRenames(report);
   if (report.attachment == attachments_ && published == report.published) return true;
   report.attachment = attachments_;
   report.published = published;
@@ -126,6 +129,28 @@ bool ShieldLink::Read(protection::ShieldReport& report) const {
     if (slot.claim == claim) report.controls.push_back(copy);
   }
   return true;
+}
+
+// The ring copied between two reads of its count: only the entries no write can have reached
+// meanwhile are kept (the shield writes an entry, then counts it), the latest last.
+void ShieldLink::ReadRenames(protection::ShieldReport& report) const {
+  const LONG renames = state_->renames;
+  if (report.attachment == attachments_ && renames == report.renames) return;
+  MemoryBarrier();
+  std::uint64_t ring[kRenameRing];
+  for (std::size_t i = 0; i < kRenameRing; ++i) ring[i] = state_->renamed[i];
+  MemoryBarrier();
+  const auto before = static_cast<std::uint32_t>(renames);
+  const auto after = static_cast<std::uint32_t>(state_->renames);
+  // Written meanwhile: after - before entries, and one more being written, overwrote the oldest.
+  const std::uint32_t overwritten = after - before >= kRenameRing ? kRenameRing : after - before + 1;
+  const std::uint32_t whole =
+      std::min<std::uint32_t>(before, kRenameRing - std::min<std::uint32_t>(overwritten, kRenameRing));
+  report.renames = renames;
+  report.renamed.clear();
+  for (std::uint32_t number = before - whole; number != before; ++number) {
+    report.renamed.push_back(reinterpret_cast<HWND>(static_cast<UINT_PTR>(ring[number % kRenameRing])));
+  }
 }
 
 void ShieldLink::Follow(bool guarding, DWORD clientProcessId) {
@@ -185,6 +210,7 @@ void ShieldLink::Hook(DWORD clientProcessId) {
   // What a shield wrote for an earlier hook is forgotten: it writes again what it watches for this one.
   state_->servedHook = 0;
   InterlockedExchange(&state_->missed, 0);
+  InterlockedExchange(&state_->renames, 0);
   for (WatchedControl& slot : state_->watched) InterlockedExchange(&slot.claim, 0);
   InterlockedIncrement(&state_->published);
   InterlockedExchange(&state_->guarding, 1);

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "clienttext/client_names.h"
+#include "clienttext/im_reading.h"
 #include "shield_internal.h"
 
 namespace shield::internal {
@@ -14,8 +16,6 @@ namespace {
 
 LRESULT CALLBACK TextControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 LRESULT CALLBACK CaptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-
-WNDPROC OursFor(const Shielded& record) noexcept { return record.im ? &CaptionProc : &TextControlProc; }
 
 bool IsPaintMessage(UINT message) noexcept {
   switch (message) {
@@ -95,16 +95,10 @@ LRESULT ChangeText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, cons
   return result;
 }
 
-// A caption set after the text was has the text judged again; a new caption is a rename, which the
-// program hears of by a new claim.
+// A caption set after the text was has the text judged again.
 LRESULT ChangeCaption(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const Original& original) noexcept {
   const LRESULT result = CallOriginal(original, window, message, wParam, lParam);
-  const HWND text = ImTextControl(window);
-  Shielded* record = RecordOf(text);
-  if (record == nullptr || record->im || record->released || record->hold.Changing()) return result;
-  HeapText caption;
-  if (!ReadCaption(window, caption) || HashOf(caption.view()) != record->judged.caption) record->claim = NewClaim();
-  Classify(text);
+  CaptionChanged(window);
   return result;
 }
 
@@ -137,55 +131,56 @@ bool Answered(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
   return true;
 }
 
-// Whether ours hears the control: sent by the check, answered by ours alone. A procedure that
-// passes on what it does not know passes this on; one that passes nothing on to ours does not.
-UINT ProbeMessage() noexcept {
-  // Registered once, without a guarded static, which would need the C++ runtime; a race only
-  // registers the same name twice, and the system gives the same number.
-  static std::atomic<UINT> probe{0};
-  UINT number = probe.load(std::memory_order_relaxed);
-  if (number == 0) {
-    number = RegisterWindowMessageW(L"CobaltDoruShieldHears");
-    probe.store(number, std::memory_order_relaxed);
-  }
-  return number;
+// The hearing check's probe, answered by ours alone.
+bool Probed(Shielded& record, UINT message) noexcept {
+  if (message != ProbeMessage() || message == 0) return false;
+  record.heard = true;
+  return true;
 }
 
 LRESULT HandleText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   if (LRESULT result = 0; Answered(window, message, wParam, lParam, result)) return result;
   Shielded* record = RecordOf(window);
-  if (message == ProbeMessage() && message != 0) {
-    record->heard = true;
-    return 0;
-  }
+  if (Probed(*record, message)) return 0;
   const Original original = record->original;
   if (IsPaintMessage(message)) return Paint(window, message, wParam, lParam, original);
   if (ChangesText(message)) return ChangeText(window, message, wParam, lParam, original);
   return CallOriginal(original, window, message, wParam, lParam);
 }
 
+LRESULT HandleCaption(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (LRESULT result = 0; Answered(window, message, wParam, lParam, result)) return result;
+  Shielded* record = RecordOf(window);
+  if (Probed(*record, message)) return 0;
+  const Original original = record->original;
+  if (message == WM_SETTEXT) return ChangeCaption(window, message, wParam, lParam, original);
+  return CallOriginal(original, window, message, wParam, lParam);
+}
+
 // Subclassed again on top, ours may be called again by a procedure below it that kept ours as the
 // one before it: the same message, inside itself, goes one level further down each time, so that
 // the chain ends where it ended before.
-LRESULT CALLBACK TextControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+template <LRESULT (*Handle)(HWND, UINT, WPARAM, LPARAM) noexcept>
+LRESULT PassDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   Shielded* record = RecordOf(window);
-  if (record == nullptr || record->reshields == 0) return HandleText(window, message, wParam, lParam);
+  if (record == nullptr || record->reshields == 0) return Handle(window, message, wParam, lParam);
   const Passing outer = record->passing;
   const bool again = outer.now && outer.message == message && outer.wParam == wParam && outer.lParam == lParam;
   const int level = again ? outer.level + 1 : 0;
   record->passing = {true, message, wParam, lParam, level};
   const int below = record->reshields - level < 0 ? 0 : record->reshields - level;
-  const LRESULT result = level == 0 ? HandleText(window, message, wParam, lParam)
+  const LRESULT result = level == 0 ? Handle(window, message, wParam, lParam)
                                     : CallOriginal(record->below[below], window, message, wParam, lParam);
   if (Shielded* still = RecordOf(window)) still->passing = outer;
   return result;
 }
 
+LRESULT CALLBACK TextControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  return PassDown<HandleText>(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK CaptionProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (LRESULT result = 0; Answered(window, message, wParam, lParam, result)) return result;
-  const Original original = RecordOf(window)->original;
-  if (message == WM_SETTEXT) return ChangeCaption(window, message, wParam, lParam, original);
-  return CallOriginal(original, window, message, wParam, lParam);
+  return PassDown<HandleCaption>(window, message, wParam, lParam);
 }
 
 // Once per process, before the first subclass: the module then stays for the process's life.
@@ -201,89 +196,34 @@ bool PinModule() noexcept {
   return true;
 }
 
-// The check that the shield still hears its text controls: a walk over their table, an eighth at
-// each step on a timer of an MDI area's (a timer of no window would show in the client's loop), so
-// that a control the client put its own procedure on is found within 800 ms. Only the windows of
-// the area's thread are looked at, and the timer ends after a round that found none watched.
-constexpr UINT kHearingStepMs = 100;
-constexpr std::size_t kHearingPerStep = kWatchedSlots / 8;
-// An unusual id, so that it is not one of the area's own timers.
-constexpr UINT_PTR kHearingTimer = 0xC0BA4EA5;
-std::size_t hearingNext = 0;
-bool hearingFoundAny = false;
-std::atomic<HWND> hearingArea{nullptr};
+}  // namespace
 
-void LetGo(HWND window) noexcept {
-  Show(window);
-  if (Shielded* record = RecordOf(window)) TryUnhook(window, *record);
+// A new caption is a rename: a watched text control's claim is new, which tells the program; a
+// window renamed into an IM with none is told to it by name.
+void CaptionChanged(HWND im) noexcept {
+  HeapText caption;
+  const bool read = ReadCaption(im, caption);
+  const std::uint64_t hash = read ? HashOf(caption.view()) : 0;
+  const HWND text = ImTextControl(im);
+  Shielded* record = RecordOf(text);
+  const bool claimed = record != nullptr && !record->im && !record->released;
+  if (Shielded* own = RecordOf(im); own != nullptr && own->im && !own->released) {
+    const bool renamed = read && hash != own->caption && clienttext::IsImCaption(caption.view());
+    own->caption = hash;
+    if (renamed && !claimed) ReportRenamed(im);
+  }
+  if (!claimed || record->hold.Changing()) return;
+  if (!read || hash != record->judged.caption) record->claim = NewClaim();
+  Classify(text);
 }
 
-// Ours on top again, passing on to the procedure that took its place; the text judged afresh, as
-// it may have changed unheard.
-void ShieldAgainOnTop(HWND window, Shielded& record) noexcept {
-  const bool unicode = IsWindowUnicode(window) != FALSE;
-  const auto above = reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode));
-  if (above == nullptr) return;
-  record.below[record.reshields++] = record.original;
-  record.original = {above, unicode};
-  const auto ours = reinterpret_cast<LONG_PTR>(&TextControlProc);
-  if ((unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, ours) : SetWindowLongPtrA(window, GWLP_WNDPROC, ours)) == 0) {
-    record.original = record.below[--record.reshields];
-    return;
-  }
-  Classify(window);
-}
+WNDPROC OursFor(const Shielded& record) noexcept { return record.im ? &CaptionProc : &TextControlProc; }
 
-void CheckHearing(HWND window, Shielded& record) noexcept {
-  if (record.im || record.released || record.hold.Busy()) return;
-  if (CurrentProcedure(window, record.original.unicode) == reinterpret_cast<LONG_PTR>(&TextControlProc)) return;
-  if (Abandoned(window, record)) {
-    Forget(window, record);
-    return;
-  }
-  if (!GuardsLately()) return;  // let go at its next message or its hold's check
-  record.heard = false;
-  // The control is this thread's (HearingStep takes no other), so the probe is a plain call of
-  // its procedures: it waits on no other thread or process.
-  SendMessageW(window, ProbeMessage(), 0, 0);
-  Shielded* still = RecordOf(window);
-  if (still == nullptr || still->heard) return;
-  if (still->reshields < kMostReshields) {
-    ShieldAgainOnTop(window, *still);
-  } else {
-    LetGo(window);  // the slot cleared: the guard reads that IM itself
-  }
-}
+namespace {
 
-void CALLBACK HearingStep(HWND area, UINT, UINT_PTR, DWORD) noexcept {
-  const DWORD thread = GetCurrentThreadId();
-  for (std::size_t looked = 0; looked < kHearingPerStep; ++looked) {
-    HWND window = nullptr;
-    Shielded* record = TextRecords().At(hearingNext++, window);
-    if (record == nullptr || record->im || record->released || GetWindowThreadProcessId(window, nullptr) != thread) {
-      continue;
-    }
-    hearingFoundAny = true;
-    CheckHearing(window, *record);
-  }
-  if (hearingNext % kWatchedSlots != 0) return;
-  if (!std::exchange(hearingFoundAny, false)) {
-    KillTimer(area, kHearingTimer);
-    hearingArea.store(nullptr);
-  }
-}
-
-// On the area of the control's IM, unless one still runs.
-void StartHearing(HWND control) noexcept {
-  const HWND running = hearingArea.load();
-  if (running != nullptr && IsWindow(running)) return;
-  const HWND im = GetAncestor(control, GA_PARENT);
-  const HWND area = im == nullptr ? nullptr : GetAncestor(im, GA_PARENT);
-  if (area == nullptr || GetWindowThreadProcessId(area, nullptr) != GetCurrentThreadId()) return;
-  if (SetTimer(area, kHearingTimer, kHearingStepMs, &HearingStep) == 0) return;
-  hearingNext = 0;
-  hearingFoundAny = false;
-  hearingArea.store(area);
+std::uint64_t CaptionHash(HWND window) noexcept {
+  HeapText caption;
+  return ReadCaption(window, caption) ? HashOf(caption.view()) : 0;
 }
 
 }  // namespace
@@ -324,7 +264,9 @@ void TryUnhook(HWND window, Shielded& record) noexcept {
 void Shield(HWND window, bool im) noexcept {
   if (Shielded* known = RecordOf(window)) {
     if (!Abandoned(window, *known)) {
-      // Shielded already; released under a subclass of the client's, it watches again, anew.
+      // Shielded already; released under a subclass of the client's, it watches again, anew,
+      // unless it was let go as the shield could not hear it.
+      if (known->released && known->deaf) return;
       if (known->released) {
         Shielded anew;
         anew.original = known->original;
@@ -332,10 +274,11 @@ void Shield(HWND window, bool im) noexcept {
         anew.reshields = known->reshields;
         anew.passing = known->passing;
         anew.im = known->im;
+        anew.caption = known->im ? CaptionHash(window) : 0;
         *known = anew;
       }
       if (!known->im && known->claim == 0) known->claim = NewClaim();
-      if (!known->im) StartHearing(window);
+      StartHearing(window, im);
       return;
     }
     Forget(window, *known);
@@ -345,13 +288,14 @@ void Shield(HWND window, bool im) noexcept {
   if (record == nullptr) return;
   const bool unicode = IsWindowUnicode(window) != FALSE;
   record->claim = im ? 0 : NewClaim();
+  record->caption = im ? CaptionHash(window) : 0;
   record->original = {reinterpret_cast<WNDPROC>(CurrentProcedure(window, unicode)), unicode};
   const auto ours = reinterpret_cast<LONG_PTR>(OursFor(*record));
   if (record->original.procedure == nullptr ||
       (unicode ? SetWindowLongPtrW(window, GWLP_WNDPROC, ours) : SetWindowLongPtrA(window, GWLP_WNDPROC, ours)) == 0) {
     FreeRecord(*record);
-  } else if (!im) {
-    StartHearing(window);
+  } else {
+    StartHearing(window, im);
   }
 }
 

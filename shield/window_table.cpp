@@ -12,6 +12,11 @@ std::atomic<LONG> claims{0};
 
 TextTable& TextRecords() noexcept { return texts; }
 
+Shielded* RecordAt(std::size_t index, HWND& window) noexcept {
+  const std::size_t at = index % kRecords;
+  return at < TextTable::kSize ? texts.At(at, window) : ims.At(at - TextTable::kSize, window);
+}
+
 Shielded* RecordOf(HWND window) noexcept {
   Shielded* text = texts.Find(window);
   return text != nullptr ? text : ims.Find(window);

@@ -255,6 +255,33 @@ void PrintMessages(const char* what, const MessageCost& cost) {
 
 }  // namespace
 
+// The client's thread's own time, user and kernel, while nothing arrives for a span: what the
+// shield's timers cost an idle client (the hearing check walks every record it keeps).
+constexpr int kIdleIms = 500;
+constexpr auto kIdleSpan = 3s;
+
+double ThreadMs() {
+  FILETIME creation, exit, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user);
+  const auto hundredNs = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (hundredNs(kernel) + hundredNs(user)) / 10000.0;
+}
+
+// Milliseconds of the thread's time per second of idling, with many IMs open, closed after.
+double IdleWithImsOpen(Client& client, bool shielded) {
+  std::vector<HWND> ims;
+  for (int i = 0; i < kIdleIms; ++i) ims.push_back(GetParent(client.ImText("Bob: hello", shielded)));
+  Pump(500ms);
+  const double before = ThreadMs();
+  Pump(kIdleSpan);
+  const double spent = ThreadMs() - before;
+  for (const HWND im : ims) DestroyWindow(im);
+  Pump(100ms);
+  return spent / std::chrono::duration<double>(kIdleSpan).count();
+}
+
 int main(int argc, char** argv) {
   if (testkit::IsProgramSide(argc, argv)) return testkit::RunProgramSide(argv);
   Client client;
@@ -266,6 +293,7 @@ int main(int argc, char** argv) {
   const Harmless plainTexts = HarmlessTexts(client, false);
   const HWND plainMedium = client.ImText(("Bob: " + std::string(kMediumText, 'a')).c_str(), false);
   const HWND plainSlow = client.SlowImText(false);
+  const double idlePlain = IdleWithImsOpen(client, false);
 
   Program program(client.frame);
   if (!program.started()) {
@@ -273,6 +301,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Pump(50ms);
+  const double idleShielded = IdleWithImsOpen(client, true);
   const HWND harmless = client.ImText("Bob: hello");
   const HWND held = client.ImText("Bob: hello there");
   const HWND releasedUnder = client.ImText("Bob: hello");
@@ -341,6 +370,8 @@ int main(int argc, char** argv) {
   std::printf(
       "per paint of a control whose WM_GETTEXT takes %lld ms (median of %d, ms): no shield %.1f, shielded %.1f\n",
       static_cast<long long>(kSlowAnswer.count()), kSlowPaints, slowPaints[0] / 1000, slowPaints[1] / 1000);
+  std::printf("the client's thread idling with %d IMs open (ms of its time per s): no shield %.1f, shielded %.1f\n",
+              kIdleIms, idlePlain, idleShielded);
   std::printf("per IM text control made and destroyed (median of %d, us)\n", kCreations);
   std::printf("  %-44s %10.2f\n", "no hook", createdUnhooked);
   std::printf("  %-44s %10.2f\n", "the program gone, its hook still called", createdGone);

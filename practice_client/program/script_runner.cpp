@@ -48,6 +48,7 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"set-text", &ScriptRunner::SetText},
     {"fill", &ScriptRunner::Fill},
     {"write", &ScriptRunner::Write},
+    {"own-procedure", &ScriptRunner::OwnProcedure},
     {"burst", &ScriptRunner::Burst},
     {"burst-spaced", &ScriptRunner::BurstSpaced},
     {"example", &ScriptRunner::Example},
@@ -160,6 +161,12 @@ void ScriptRunner::Fill(CommandLine& line) {
 void ScriptRunner::Write(CommandLine& line) {
   const std::uintptr_t control = line.Window("text control");
   client_.WriteText(reinterpret_cast<HWND>(control), line.Rest());
+}
+
+void ScriptRunner::OwnProcedure(CommandLine& line) {
+  const std::uintptr_t control = line.Window("text control");
+  line.End();
+  client_.PutOwnProcedure(reinterpret_cast<HWND>(control));
 }
 
 void ScriptRunner::Burst(CommandLine& line) { DeliverBurst(line, ImCaptionForm::Arrow); }

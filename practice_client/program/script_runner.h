@@ -47,6 +47,7 @@ class ScriptRunner {
   void SetText(script::CommandLine& line);
   void Fill(script::CommandLine& line);
   void Write(script::CommandLine& line);
+  void OwnProcedure(script::CommandLine& line);
   void Burst(script::CommandLine& line);
   void BurstSpaced(script::CommandLine& line);
   void Example(script::CommandLine& line);

@@ -23,6 +23,8 @@ using practice::ImCaptionForm;
 using testkit::kGuardBanner;
 
 const Lines kHandled = {practice::kTextDestroyed, practice::kMinimised};
+// As many renames as the shield's section keeps.
+constexpr std::size_t kLatestRenames = 64;
 
 class ShieldWatchTest : public testing::Test, public ProtectionFixture {
  protected:
@@ -466,6 +468,43 @@ TEST_F(ShieldWatchTest, TheIgnoreWatchClosesAListedSendersImAmong220AndAnIdleTic
       EXPECT_TRUE(DoneTo(im).empty());
     }
   }
+}
+
+// A window the shield saw renamed into an IM is named to both agendas, as its rename event would
+// name it, once: with the net not due, the guard kills the punt it holds and the ignore watch
+// closes a listed sender's at their next tick. A word further behind than the shield's ring holds
+// sends the guard round every IM once, as a lost event does.
+TEST_F(ShieldWatchTest, AWindowTheShieldSawRenamedIsVisitedByTheGuardAndTheIgnoreWatchAtTheirNextTick) {
+  ignoreList.Append("Pest");
+  std::vector<HWND> friends;
+  for (int i = 0; i < 20; ++i) Watch(friends.emplace_back(Deliver("Friend" + std::to_string(i), "hello")));
+  const HWND punt = client.DeliverImRaw("Notes", "Renamed: a b");
+  const HWND pest = client.DeliverImRaw("Notes", "", false);
+  TickRound();
+  for (int tick = 0; tick < 100; ++tick) {
+    counting.Reset();
+    IgnoreTickNow();
+    if (counting.calls() == 0) break;
+  }
+  ASSERT_TRUE(QuietTick());
+
+  client.SetText(punt, ImCaption("Renamed"));
+  client.SetText(pest, ImCaption("Pest"));
+  report.renamed = {punt, pest};
+  report.renames = 2;
+  Tick();
+  IgnoreTickNow();
+  EXPECT_EQ(DoneTo(punt), kHandled);
+  EXPECT_EQ(DoneTo(ImCaption("Pest")), Lines{practice::kClosed});
+  EXPECT_TRUE(QuietTick()) << "named once";
+
+  PuntInto(friends[3], "Friend3");
+  report.renamed.assign(kLatestRenames, punt);
+  report.renames += static_cast<long>(kLatestRenames) + 1;
+  for (int tick = 0; tick < 10 && DoneTo(friends[3]).empty(); ++tick) Tick();
+  EXPECT_EQ(DoneTo(friends[3]), kHandled) << "the punt no word told of, found by the round";
+  TickRound();
+  EXPECT_TRUE(QuietTick());
 }
 
 }  // namespace

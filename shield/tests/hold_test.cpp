@@ -231,6 +231,12 @@ LRESULT CALLBACK OwnProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
   return CallWindowProcA(&TextProcA, window, message, wParam, lParam);
 }
 
+// The client's own procedure put over the shield's on an IM window: everything goes straight to
+// the window's class, past the shield.
+LRESULT CALLBACK OwnImProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
 void RegisterClasses() {
   static bool registered = false;
   if (registered) return;
@@ -811,6 +817,37 @@ TEST_F(Hold, AControlTheClientPutsItsOwnProcedureOnIsShieldedAgainAFewTimes) {
   EXPECT_TRUE(Painted(text));
 }
 
+// The same for an IM window whose own procedure passes its caption changes past the shield, and
+// for a window with no text control: each is shielded again on top, so that a rename is heard (by
+// a new claim, or in the section's ring), and a client that keeps doing it has the IM let go, its
+// text control's slot cleared for good, for the guard to read.
+TEST_F(Hold, AnImTheClientPutsItsOwnProcedureOnIsShieldedAgainAFewTimes) {
+  const HWND text = ImText("hello");
+  const HWND im = GetParent(text);
+  const HWND notes = OpenWindow("Notes");
+  const auto putOwn = [&] {
+    for (const HWND window : {im, notes})
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OwnImProcedure));
+    Pump(1000ms);
+  };
+  putOwn();
+  ASSERT_NE(SlotOf(*SectionNow(), text), nullptr);
+  const LONG claim = SlotOf(*SectionNow(), text)->claim;
+  const LONG renames = SectionNow()->renames;
+  SetWindowTextA(im, ">Instant Message From: Bobby");
+  SetWindowTextA(notes, ">Instant Message From: Pest");
+  ASSERT_NE(SlotOf(*SectionNow(), text), nullptr);
+  EXPECT_NE(SlotOf(*SectionNow(), text)->claim, claim) << "the rename was heard";
+  EXPECT_EQ(SectionNow()->renames, renames + 1) << "the window with no text control's too";
+  SetWindowTextA(im, ">Instant Message From: Bob");
+  for (int times = 1; times < 4; ++times) putOwn();
+  EXPECT_EQ(SlotOf(*SectionNow(), text), nullptr) << "let go: the guard reads it itself";
+  SetWindowTextA(text, "Bob: hi");
+  Pump(50ms);
+  EXPECT_EQ(SlotOf(*SectionNow(), text), nullptr) << "and not vouched for again";
+  EXPECT_TRUE(Painted(text));
+}
+
 // Once the hold ends, the control's region is the client's latest: one it set during the hold
 // stands, and its own from before (not none, so that giving back none would show) comes back.
 TEST_F(Hold, OnceAHoldEndsTheRegionIsTheClientsLatest) {
@@ -1012,6 +1049,40 @@ TEST_F(Hold, ARenamedImIsShownByANewClaim) {
   SetWindowTextA(GetParent(text), ">Instant Message From: Bobby");
   ASSERT_NE(SlotOf(*SectionNow(), text), nullptr);
   EXPECT_NE(SlotOf(*SectionNow(), text)->claim, claim);
+}
+
+// A window of the MDI area with no text control, made while the guard is on or open before it
+// was activated, renamed into an IM: the section's ring names it and the guard is woken, as the
+// platform may raise no event for a caption set. The same caption again, or one that is no IM's,
+// is no such rename; an IM whose text control is watched is told of by its claim.
+TEST_F(Hold, AWindowRenamedIntoAnImIsNamedInTheSectionAndTheGuardWoken) {
+  for (const bool beforeActivate : {false, true}) {
+    SCOPED_TRACE(beforeActivate ? "open before the guard was activated" : "made while guarding");
+    if (beforeActivate) {
+      ASSERT_TRUE(program_->Do(kDeactivate));
+    }
+    const HWND notes = OpenWindow("Notes");
+    if (beforeActivate) {
+      ASSERT_TRUE(program_->Do(kActivate));
+      Pump(200ms);
+    }
+    const HWND text = ImText("hello");
+    Pump(50ms);
+    const LONG before = SectionNow()->renames;
+    wakeUps = 0;
+    SetWindowTextA(notes, ">Instant Message From: Pest");
+    auto state = SectionNow();
+    ASSERT_EQ(state->renames, before + 1);
+    EXPECT_EQ(state->renamed[static_cast<std::uint32_t>(before) % shield::kRenameRing], HandleOf(notes));
+    Pump(50ms);
+    EXPECT_EQ(wakeUps, 1);
+    SetWindowTextA(notes, ">Instant Message From: Pest");
+    SetWindowTextA(notes, "Lobby");
+    SetWindowTextA(GetParent(text), ">Instant Message From: Bobby");
+    EXPECT_EQ(SectionNow()->renames, before + 1);
+    DestroyWindow(notes);
+    DestroyWindow(GetParent(text));
+  }
 }
 
 TEST_F(Hold, AnImIsShownOnlyWhileItsCaptionIsAnIms) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -273,6 +274,53 @@ TEST_F(Shield, APuntWrittenIntoAWatchedImWhileTheGuardIsBusyElsewhereIsKilledUnp
   EXPECT_EQ(CountOf("text-painted", caption), 1u) << "only the harmless text was painted";
   const std::vector<std::string> denied = program->DeniedNames();
   EXPECT_NE(std::ranges::find(denied, "Friend"), denied.end());
+}
+
+// The client puts a procedure of its own on a watched IM's text control, one that passes only the
+// reads of the text on to the shield's and everything else past it. The shield's check finds it
+// deaf there (its probe reaches the client's procedure) and shields it again on top before the
+// punt is set: the punt is held, never painted, and killed. A client that keeps doing it has the
+// control let go, its slot cleared, and the guard reads that IM itself: a punt set then is killed.
+TEST_F(Shield, APuntSetIntoAControlTheClientPutsItsOwnProcedureOnIsKilledUnpainted) {
+  ASSERT_NO_FATAL_FAILURE(StartAndActivate());
+  std::size_t probes = 0;
+  // Once the probe has reached the client's procedure, the check has acted on what it found, on
+  // the client's thread, before the client takes the next command.
+  const auto putOwn = [&](HWND text) {
+    client.Do("own-procedure " + Word(text));
+    ASSERT_TRUE(client.WaitForEvents("registered-message", ++probes)) << "the shield's check never came";
+  };
+  const auto killedAfter = [&](const std::string& caption, const std::string& mark) {
+    const std::optional<EventLine> set =
+        client.WaitForEvent([&](const EventLine& e) { return e.kind == "echo" && e.detail == mark; });
+    const std::optional<EventLine> killed = WaitFor("text-destroyed", caption);
+    EXPECT_TRUE(set && killed) << caption;
+    if (set && killed)
+      std::printf("%s: killed %.1f ms after it was set\n", caption.c_str(), (killed->micros - set->micros) / 1000.0);
+  };
+  for (const bool letGo : {false, true}) {
+    SCOPED_TRACE(letGo ? "let go" : "shielded again");
+    const std::string sender = letGo ? "Stubborn" : "Friend";
+    const std::string caption = ImCaption(sender);
+    client.Do("example plain " + sender);
+    const HWND im = OpenedIm(caption);
+    ASSERT_NE(im, nullptr);
+    ASSERT_TRUE(WaitFor("text-painted", caption));
+    const HWND text = GetWindow(im, GW_CHILD);
+    ASSERT_NE(text, nullptr);
+    for (int times = 0; times < (letGo ? 4 : 1); ++times) ASSERT_NO_FATAL_FAILURE(putOwn(text));
+    client.Do("echo set " + sender);
+    client.Do("set-text " + Word(text) + " " + sender + ": hello there");
+    killedAfter(caption, "set " + sender);
+    QuietSpell();
+    const std::vector<std::string> denied = program->DeniedNames();
+    EXPECT_NE(std::ranges::find(denied, sender), denied.end());
+    if (!letGo) {
+      EXPECT_EQ(CountOf("text-painted", caption), 1u) << "only the harmless text was painted";
+    }
+  }
+  QuietSpell();
+  EXPECT_EQ(client.EventsOfKind("registered-message").size(), probes) << "probed once each time it was deaf";
 }
 
 // A punt may come into sight with no message the shield knows: the client's own control taking it

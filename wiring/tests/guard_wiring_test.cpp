@@ -110,9 +110,10 @@ TEST_F(WiringGuard, AnIdleTickCostsNoMoreThanTheSafetyNetWithTwentyImsOpenedBefo
   EXPECT_LE(idle.most(), kNetBudget + kPerUnwatchedIm * Unwatched());
 }
 
-// A control the shield could not take is no IM it vouches for: the guard reads every IM again,
-// once, as soon as the count in the section grows, though nothing else there changed.
-TEST_F(WiringGuard, AMissedControlInTheSectionMakesTheGuardReadEveryImOnce) {
+// A control the shield could not take is no IM it vouches for, and renames it wrote further back
+// than its ring holds may have been of IMs: either way the guard reads every IM again, once, as
+// soon as the count in the section grows, though nothing else there changed.
+TEST_F(WiringGuard, AMissedControlOrLostRenamesInTheSectionMakeTheGuardReadEveryImOnce) {
   Activate();
   OpenHarmlessIms(kHarmless);
   const TickCalls before = Idle(1s);
@@ -124,12 +125,26 @@ TEST_F(WiringGuard, AMissedControlInTheSectionMakesTheGuardReadEveryImOnce) {
   auto* state =
       static_cast<shield::SharedState*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, sizeof(shield::SharedState)));
   ASSERT_NE(state, nullptr);
-  guardTicks = {};
-  InterlockedIncrement(&state->missed);
-  testkit::PumpFor(300ms);
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"a control missed", [&] { InterlockedIncrement(&state->missed); }},
+      {"renames lost", [&] { InterlockedExchangeAdd(&state->renames, static_cast<LONG>(shield::kRenameRing) + 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::PumpFor(300ms);
+    guardTicks = {};
+    testkit::PumpFor(300ms);
+    ASSERT_LE(guardTicks.most(), kNetBudget) << "idle before";
+    c.write();
+    testkit::PumpFor(300ms);
+    EXPECT_GT(guardTicks.most(), 3 * kNetBudget) << "every IM read";
+  }
   UnmapViewOfFile(state);
   CloseHandle(section);
-  EXPECT_GT(guardTicks.most(), 3 * kNetBudget) << "every IM read";
 }
 
 // The ignore watch beside the guard's shield: idle, it costs no more than its net; a listed
@@ -271,7 +286,8 @@ TEST_F(WiringIgnore, AListedImThatStaysIsAskedAtEveryTickUntilGoneWithAHundredOp
 }
 
 // A window with no text control renamed into a listed sender's IM is closed, the watch told of it
-// by the rename; the guard and the watch still read only what changed.
+// by the shield (Wine raises no event for a caption set): the watch's safety net is kept out of
+// reach, and the window's own creation has been looked at and left before the rename.
 TEST_F(WiringIgnore, AWindowRenamedIntoAListedSendersImIsClosedWithAHundredOpen) {
   names.Append("Pest");
   Running(false);
@@ -279,8 +295,11 @@ TEST_F(WiringIgnore, AWindowRenamedIntoAListedSendersImIsClosedWithAHundredOpen)
   const auto notes = client.WaitForEvent([](const testkit::EventLine& e) { return e.detail == "Notes"; });
   ASSERT_TRUE(notes.has_value());
   const auto window = reinterpret_cast<HWND>(notes->window);
+  watch.SetNetDue(std::chrono::steady_clock::now() + std::chrono::hours(1));
+  PumpTicks(20);
+  ASSERT_TRUE(closes.requests.empty());
   ASSERT_TRUE(SetWindowTextA(window, ">Instant Message From: Pest"));
-  EXPECT_TRUE(testkit::PumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_TRUE(testkit::PumpUntil([&] { return !IsWindow(window); })) << "the rename was not heard";
   ASSERT_FALSE(closes.requests.empty());
   EXPECT_EQ(closes.requests.front().window, window);
 }

@@ -41,6 +41,8 @@ inline constexpr char kClosed[] = "closed";             // a window closed by WM
 inline constexpr char kPressed[] = "pressed";           // a button pressed; detail: its caption or class
 inline constexpr char kFocus[] = "focus";               // the frame got the keyboard focus
 inline constexpr char kMenuCommand[] = "menu-command";  // detail: command id in decimal
+inline constexpr char kRegisteredMessage[] =
+    "registered-message";  // one reached the client's own procedure; detail: its name
 
 // One message a recording window received. Only the messages the program sends are kept:
 // WM_SETTEXT (lParam kept as 0, the text in text), WM_CHAR, WM_KEYDOWN, WM_KEYUP,
@@ -113,6 +115,11 @@ class PracticeClient {
   // included, stays. Throws std::runtime_error when the window is no IM text control of this client.
   void FillText(HWND control, std::string_view text);
   void WriteText(HWND control, std::string_view text);
+  // The client puts a procedure of its own on an IM's text control, over whatever subclasses it
+  // has: it passes the reads of the text to the procedure it replaced, and every other message
+  // straight to the control's own, past those subclasses. Each registered message it gets is a
+  // kRegisteredMessage event. Throws std::runtime_error as FillText does.
+  void PutOwnProcedure(HWND control);
   // Runs fn on the client's thread and returns when it is done.
   void RunOnClientThread(const std::function<void()>& fn);
 

@@ -40,6 +40,11 @@ struct ShieldReport {
   long published = 0;       // changes whenever the controls do
   long missed = 0;          // IM text controls it could not watch, so far
   std::vector<ShieldedControl> controls;
+  // Windows the shield saw renamed into IMs, which the platform may tell of by no event: renames
+  // counts them so far, and renamed holds the latest of them, the last numbered renames. Fewer
+  // than a reader is behind by: some were lost, as an event can be.
+  long renames = 0;
+  std::vector<clientkit::WindowHandle> renamed = {};
 };
 
 // What a visit found at one window.
@@ -72,7 +77,8 @@ class TickAgenda {
 
   // The shield's word at the start of a tick; none while no shield serves.
   void HearShield(const ShieldReport* report);
-  // A window the client was heard to make or rename; beyond a bound only that some were.
+  // A window the client was heard to make or rename, by its event or the shield's word; beyond a
+  // bound only that some were.
   void HearNamed(clientkit::WindowHandle window);
   // The next visit goes to every IM, once: what the tick looks for has changed.
   void SweepNext() { sweepDue_ = true; }
@@ -95,6 +101,7 @@ class TickAgenda {
   };
   void Forget();
   void Heard(const ShieldReport& now);
+  void HearRenames(const ShieldReport& now);
   bool Watched(clientkit::WindowHandle im, clientkit::WindowHandle control) const;
   void Sort(clientkit::WindowHandle im, const Look& look);
   void Unsync();
@@ -112,6 +119,8 @@ class TickAgenda {
   bool lost_ = false;        // a named window was dropped since the last tick
   bool roundAgain_ = false;  // something may have escaped the word during this round
   ShieldReport known_;       // the word as last heard
+  unsigned renamesOf_ = 0;   // the attachment whose renames were taken, and how many of them
+  long renamesTaken_ = 0;
   std::vector<clientkit::WindowHandle> first_;      // held or newly claimed IMs still to visit
   std::vector<Named> named_;                        // windows the client was heard to make
   std::vector<clientkit::WindowHandle> asked_;      // IMs asked to close, until they are gone

@@ -16,27 +16,33 @@
 
 namespace shield {
 
-// The window that would be an IM whose text this control is, as the guard finds them: the first
-// "RICHCNTL" child of a window of this thread in the first "MDIClient" of a top-level "AOL
-// Frame25". None otherwise. Its caption is not looked at here: it may be set later.
+// Whether the window is one of the client's MDI area's, as the guard finds them: a window of this
+// thread in the first "MDIClient" of a top-level "AOL Frame25". An IM is one, and so is a window
+// that a rename may make one.
 template <typename Windows, typename Handle>
-Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
+bool IsAreaChild(Windows& windows, Handle window) noexcept {
   using clienttext::ClassBegins;
   using clienttext::FirstChildOfClass;
   using clienttext::names::kFrameClass;
-  using clienttext::names::kImTextClass;
   using clienttext::names::kMdiClass;
+  if (window == nullptr || !windows.OnThisThread(window)) return false;
+  const Handle area = windows.Parent(window);
+  const Handle frame = area == nullptr ? nullptr : windows.Parent(area);
+  return frame != nullptr && windows.IsTopLevel(frame) && ClassBegins(windows, frame, kFrameClass, true) &&
+         FirstChildOfClass(windows, frame, std::string_view(kMdiClass)) == area;
+}
+
+// The window that would be an IM whose text this control is, as the guard finds them: the first
+// "RICHCNTL" child of a window of the client's MDI area. None otherwise. Its caption is not looked
+// at here: it may be set later.
+template <typename Windows, typename Handle>
+Handle ImOfTextControl(Windows& windows, Handle control) noexcept {
+  using clienttext::ClassBegins;
+  using clienttext::names::kImTextClass;
   if (control == nullptr || !ClassBegins(windows, control, kImTextClass)) return nullptr;
   const Handle im = windows.Parent(control);
-  if (im == nullptr || !windows.OnThisThread(im)) return nullptr;
-  const Handle area = windows.Parent(im);
-  const Handle frame = area == nullptr ? nullptr : windows.Parent(area);
-  if (frame == nullptr || !windows.IsTopLevel(frame) || !ClassBegins(windows, frame, kFrameClass, true)) {
-    return nullptr;
-  }
-  const bool first = FirstChildOfClass(windows, frame, std::string_view(kMdiClass)) == area &&
-                     clienttext::ImTextControl(windows, im) == control;
-  return first ? im : nullptr;
+  if (!IsAreaChild(windows, im)) return nullptr;
+  return clienttext::ImTextControl(windows, im) == control ? im : nullptr;
 }
 
 // The message is the control's text without the sender's name and two more characters.

@@ -17,7 +17,7 @@
 
 namespace shield {
 
-inline constexpr std::uint32_t kSectionMagic = 0xC0BA1704;  // a section filled in with this layout
+inline constexpr std::uint32_t kSectionMagic = 0xC0BA1705;  // a section filled in with this layout
 
 // The program's wake window, its class and the one message the shield ever posts to it.
 inline constexpr wchar_t kWakeClass[] = L"CobaltDoruShieldWake";
@@ -36,6 +36,8 @@ struct WatchedControl {
 
 // As many as the shield can subclass at once: a control beyond them counts as missed.
 inline constexpr std::size_t kWatchedSlots = 1024;
+// The latest windows renamed into IMs: a reader further behind than this looks at every IM.
+inline constexpr std::size_t kRenameRing = 64;
 
 struct SharedState {
   // Written by the program.
@@ -52,6 +54,10 @@ struct SharedState {
   volatile LONG published;   // one more after every change to watched
   volatile LONG missed;      // one more for every IM text control the shield could not watch
   WatchedControl watched[kWatchedSlots];
+  // A window of the client's MDI area whose caption changed to an IM's, with or without a text
+  // control: the platform may raise no event for a caption set. Written before the count.
+  volatile LONG renames;               // one more after each window written to renamed
+  std::uint64_t renamed[kRenameRing];  // renamed[(renames - 1) % kRenameRing] the latest
 };
 
 // The section's name for one client process: "Local\CobaltDoruShield-" and the process id in

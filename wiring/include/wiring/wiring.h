@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -45,6 +46,8 @@ class GuardWiring {
   // it is hooked and the client has made no window since, a report that it watches none yet, as
   // no IM can have come but those open already; otherwise none.
   const protection::ShieldReport* ReadShield();
+  // For a test that keeps the safety net out of reach, to see what else finds a window.
+  void SetNetDue(std::chrono::steady_clock::time_point due) { agenda_.SetNetDue(due); }
 
  private:
   void Tick();
@@ -72,6 +75,8 @@ class IgnoreWiring {
                ShieldWord shieldWord = {}, TickWatch watch = {});
   // After the watch's switch: its events follow its timer.
   void Follow();
+  // For a test that keeps the safety net out of reach, to see what else finds a window.
+  void SetNetDue(std::chrono::steady_clock::time_point due) { ignoreWatch_.agenda.SetNetDue(due); }
 
  private:
   void Tick();
