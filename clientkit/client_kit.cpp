@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "clienttext/im_reading.h"
 #include "clienttext/im_windows.h"
@@ -57,7 +58,12 @@ ClientKit::ClientKit(WindowSystem& windows, WaitBounds bounds) : windows_(window
 
 WindowHandle ClientKit::ClientFrame() { return windows_.FindWindowA(names::kFrameClass, nullptr); }
 
-WindowHandle ClientKit::ClientMdiArea() { return ChildWithClass(ClientFrame(), names::kMdiClass); }
+// Every walk of the area's windows begins here. It first waits for what was sent without waiting:
+// a window the client moves below while a walk passes it would end the walk early.
+WindowHandle ClientKit::ClientMdiArea() {
+  AwaitClient();
+  return ChildWithClass(ClientFrame(), names::kMdiClass);
+}
 
 template <typename Test>
 WindowHandle ClientKit::FirstChildPassing(WindowHandle parent, Test test) {
@@ -141,9 +147,10 @@ void ClientKit::SetControlText(WindowHandle control, std::string_view text) {
   windows_.SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(terminated.c_str()));
 }
 
-void ClientKit::SendCharCode(WindowHandle control, int code) {
+void ClientKit::SendCharCodeWithoutWaiting(WindowHandle control, int code) {
   if (control == nullptr) return;
-  windows_.SendMessageA(control, WM_CHAR, static_cast<WPARAM>(code), 0);
+  windows_.SendNotifyMessageA(control, WM_CHAR, static_cast<WPARAM>(code), 0);
+  unawaited_ = control;
 }
 
 void ClientKit::PressWithSpaceKey(WindowHandle control) {
@@ -161,6 +168,34 @@ void ClientKit::PressWithMouse(WindowHandle control) {
 void ClientKit::SendCloseMessage(WindowHandle window) {
   if (window == nullptr) return;
   windows_.SendMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void ClientKit::SendCloseWithoutWaiting(WindowHandle window) {
+  if (window == nullptr) return;
+  windows_.SendNotifyMessageA(window, WM_CLOSE, 0, 0);
+  unawaited_ = window;
+}
+
+void ClientKit::MinimiseWithoutWaiting(WindowHandle window) {
+  if (window == nullptr) return;
+  windows_.ShowWindowAsync(window, SW_SHOWMINIMIZED);
+  unawaited_ = window;
+}
+
+void ClientKit::MoveBelowWithoutWaiting(WindowHandle window) {
+  if (window == nullptr) return;
+  windows_.SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+  unawaited_ = window;
+}
+
+// A message that asks nothing, to the parent of the window last sent something without waiting
+// (on the same thread, and leaving the window's own messages as they were): its answer comes
+// after all of that.
+void ClientKit::AwaitClient() {
+  if (unawaited_ == nullptr) return;
+  const WindowHandle window = std::exchange(unawaited_, nullptr);
+  const WindowHandle parent = windows_.GetParent(window);
+  windows_.SendMessageA(parent != nullptr ? parent : window, WM_NULL, 0, 0);
 }
 
 void ClientKit::KeepOnTop(WindowHandle ownWindow) {
@@ -221,14 +256,22 @@ void ClientKit::PostChatLines(std::vector<std::string> lines) {
     }
   }
   postingChatLine_ = false;
+  // The last line's key went without waiting: the lines are out once the client has taken it.
+  try {
+    AwaitClient();
+  } catch (...) {
+    if (!callersFailure) throw;
+  }
   if (callersFailure) std::rethrow_exception(callersFailure);
 }
 
+// The line's key goes without waiting for the client: the next line's text, which waits, is
+// taken after it, so a line costs the client's busy thread one wait, not two.
 void ClientKit::PostOneChatLine(std::string_view line) {
   const WindowHandle room = ChatRoomWindow();
   SetControlText(ChildWithClass(room, names::kEditClass), line);
   windows_.PumpPendingMessages();
-  SendCharCode(ChildWithClass(room, names::kEditClass), '\r');
+  SendCharCodeWithoutWaiting(ChildWithClass(room, names::kEditClass), '\r');
 }
 
 // Instant-message windows.

@@ -25,8 +25,13 @@ LRESULT Win32WindowSystem::SendMessageW(HWND window, UINT message, WPARAM wParam
   return ::SendMessageW(window, message, wParam, lParam);
 }
 
+BOOL Win32WindowSystem::SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendNotifyMessageA(window, message, wParam, lParam);
+}
+
 BOOL Win32WindowSystem::IsWindowUnicode(HWND window) { return ::IsWindowUnicode(window); }
 BOOL Win32WindowSystem::ShowWindow(HWND window, int command) { return ::ShowWindow(window, command); }
+BOOL Win32WindowSystem::ShowWindowAsync(HWND window, int command) { return ::ShowWindowAsync(window, command); }
 HWND Win32WindowSystem::SetFocus(HWND window) { return ::SetFocus(window); }
 BOOL Win32WindowSystem::SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   return ::SetWindowPos(window, insertAfter, x, y, cx, cy, flags);

@@ -16,7 +16,8 @@ constexpr std::string_view kUntitledSender = "ntitled";  // what the sender rule
 // A tick's first few punts are minimised in their own visits, before their senders are read: an
 // ordinary punt, or a few at once, is done with by the first post. Beyond these a flood is under
 // way, and the client takes several times as long to minimise an IM among hundreds as to kill one,
-// so the rest are left to the agenda and the kills come first.
+// so the rest are left to the agenda and the kills come first; and while minimises left so are
+// still to do, the flood goes on, and the tick leaves all of its own to the agenda too.
 constexpr std::size_t kMinimisedInVisit = 4;
 
 // Letter case and surrounding spaces do not make a denied name new.
@@ -28,8 +29,10 @@ bool AlreadyDenied(const std::vector<std::string>& names, std::string_view sende
 }
 
 // What a tick's kills leave for it to do once they are all done: the IMs killed, to put below the
-// other windows, and the banners and retorts of the new denials, to post.
+// other windows, and the banners and retorts of the new denials, to post; and how many of its
+// punts it minimises in their own visits.
 struct AfterKills {
+  std::size_t minimisedInVisit = kMinimisedInVisit;
   std::vector<clientkit::WindowHandle> killed;
   std::vector<std::string> lines;
 };
@@ -46,13 +49,14 @@ Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
   if (!read) return {ImFound::NoText};
   const std::optional<PuntKind> kind = ClassifyPunt(read->message);
   if (!kind) return {ImFound::Text, read->control};
-  // The punt is made harmless before anything else is done.
-  kit.SendCloseMessage(read->control);
-  const bool minimisedNow = after.killed.size() < kMinimisedInVisit;
+  // The punt is made harmless before anything else is done. The steps after the read are sent
+  // without waiting: the client carries them out before it answers the next IM's read.
+  kit.SendCloseWithoutWaiting(read->control);
+  const bool minimisedNow = after.killed.size() < after.minimisedInVisit;
   after.killed.push_back(im);
   std::string caption = captioned->caption;
   if (minimisedNow) {
-    kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+    kit.MinimiseWithoutWaiting(im);
     caption = kit.WindowCaption(im);
   }
   const Look killed{minimisedNow ? ImFound::Punt : ImFound::Killed, read->control};
@@ -69,13 +73,21 @@ Look GuardIm(clientkit::ClientKit& kit, clientkit::WindowHandle im, DeniedList d
 // Handled, an IM goes below the other windows, the chat room among them: every chat post looks
 // the room up from the top, past every window above it, and a flood leaves hundreds of these.
 void MoveBelow(clientkit::ClientKit& kit, const std::vector<clientkit::WindowHandle>& killed) {
-  for (const clientkit::WindowHandle im : killed)
-    kit.windows().SetWindowPos(im, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (const clientkit::WindowHandle im : killed) kit.MoveBelowWithoutWaiting(im);
+}
+
+// The room's lookup waits for the client to have carried out what the tick sent without waiting,
+// so the posts find the room above the IMs killed; and a tick by itself waits for it at its end,
+// so that what it did is done when it returns. A tick run inside a post's pump leaves that to
+// the post's next line.
+void PostLines(clientkit::ClientKit& kit, AfterKills& after) {
+  if (!after.lines.empty()) kit.PostChatLines(std::move(after.lines));
+  if (!kit.PostingChatLines()) kit.AwaitClient();
 }
 
 // A killed punt's IM, minimised if it is still one.
 Look Minimise(clientkit::ClientKit& kit, clientkit::WindowHandle im) {
-  if (kit.CaptionedImOf(im)) kit.windows().ShowWindow(im, SW_SHOWMINIMIZED);
+  if (kit.CaptionedImOf(im)) kit.MinimiseWithoutWaiting(im);
   return {};
 }
 
@@ -103,6 +115,7 @@ std::string Retort(PuntKind kind, int n) {
 
 void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& draw, TickAgenda& agenda) {
   AfterKills after;
+  if (agenda.MinimisesWaiting()) after.minimisedInVisit = 0;
   const auto guard = [&](clientkit::WindowHandle im, Reason why) {
     return why == Reason::Killed ? Minimise(kit, im) : GuardIm(kit, im, denied, draw, after);
   };
@@ -118,11 +131,11 @@ void GuardTick(clientkit::ClientKit& kit, DeniedList denied, const RandomDraw& d
     } catch (...) {
       // The lines go out all the same.
     }
-    if (!after.lines.empty()) kit.PostChatLines(std::move(after.lines));
+    PostLines(kit, after);
     throw;
   }
   MoveBelow(kit, after.killed);
-  if (!after.lines.empty()) kit.PostChatLines(std::move(after.lines));
+  PostLines(kit, after);
 }
 
 }  // namespace protection

@@ -27,6 +27,10 @@ constexpr std::size_t kRoundWindowsPerStep = 32;
 constexpr std::chrono::milliseconds kNetInterval{100};
 constexpr std::size_t kNetWindowsPerStep = 2;
 
+// A tick that kills nothing minimises this many IMs killed before: the client carries them out
+// before it answers the tick's last call, so a punt that comes meanwhile waits for these alone.
+constexpr std::size_t kMinimisedWhenNoKill = 16;
+
 bool SameControl(const ShieldedControl& a, const ShieldedControl& b) {
   return a.control == b.control && a.im == b.im && a.claim == b.claim;
 }
@@ -140,7 +144,7 @@ void TickAgenda::Sort(clientkit::WindowHandle im, const Look& look) {
   }
 }
 
-void TickAgenda::VisitHints(clientkit::ClientKit& kit,
+bool TickAgenda::VisitHints(clientkit::ClientKit& kit,
                             const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
                             const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
   struct Seen {
@@ -148,11 +152,13 @@ void TickAgenda::VisitHints(clientkit::ClientKit& kit,
     ImFound found;
   };
   std::vector<Seen> seen;
+  bool killed = false;
   const auto go = [&](clientkit::WindowHandle im, Reason why) {
     if (const auto before = std::ranges::find(seen, im, &Seen::im); before != seen.end()) return before->found;
     const Look look = visit(im, why);
     seen.push_back({im, look.found});
     Sort(im, look);
+    killed = killed || look.found == ImFound::Punt || look.found == ImFound::Killed;
     return look.found;
   };
   // A hint leads to an IM only if it is, or is a child of, a window of the client's MDI area: a
@@ -191,7 +197,7 @@ void TickAgenda::VisitHints(clientkit::ClientKit& kit,
     sweepDue_ = roundAgain_ = false;
     round_.clear();
     synced_ = shieldSpoke_;
-    return;
+    return killed;
   }
   for (const clientkit::WindowHandle im : std::vector(asked_)) go(im, Reason::Asked);
   for (const clientkit::WindowHandle im : std::vector(unwatched_)) go(im, Reason::Unwatched);
@@ -200,7 +206,7 @@ void TickAgenda::VisitHints(clientkit::ClientKit& kit,
       netDue_ = std::chrono::steady_clock::now() + kNetInterval;
       for (const clientkit::WindowHandle window : Step(kit, kNetWindowsPerStep, netNext_)) go(window, Reason::Net);
     }
-    return;
+    return killed;
   }
   if (round_.empty()) round_ = AreaWindows(kit);
   const std::size_t stepped = std::min(kRoundWindowsPerStep, round_.size());
@@ -210,24 +216,27 @@ void TickAgenda::VisitHints(clientkit::ClientKit& kit,
     go(window, Reason::Net);
     round_.erase(round_.begin());
   }
-  if (!round_.empty()) return;
+  if (!round_.empty()) return killed;
   synced_ = !roundAgain_;
   roundAgain_ = false;
+  return killed;
 }
 
 void TickAgenda::Visit(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
                        const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
-  VisitHints(kit, everyIm, visit);
+  const bool killed = VisitHints(kit, everyIm, visit);
   // Inside a post's pump, the lines come first.
-  if (!kit.PostingChatLines()) VisitKilled(visit);
+  if (!kit.PostingChatLines()) VisitKilled(visit, killed ? kMostVisited : kMinimisedWhenNoKill);
 }
 
-// The oldest few IMs killed beyond their tick's first few and not minimised yet: the client takes
-// many times as long to minimise an IM among hundreds as to kill one, so in a flood these wait for
-// the kills. A minimise that fails is this visit's: the IM stays for the next.
-void TickAgenda::VisitKilled(const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit) {
+// The oldest IMs killed beyond their tick's first few and not minimised yet: the client takes
+// many times as long to minimise an IM among hundreds as to kill one, so while a flood's kills go
+// on only a few go at a tick, and more at a tick that kills nothing. A minimise that fails is this
+// visit's: the IM stays for the next.
+void TickAgenda::VisitKilled(const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit,
+                             std::size_t count) {
   const std::vector<clientkit::WindowHandle> oldest(
-      killed_.begin(), killed_.begin() + static_cast<std::ptrdiff_t>(std::min(kMostVisited, killed_.size())));
+      killed_.begin(), killed_.begin() + static_cast<std::ptrdiff_t>(std::min(count, killed_.size())));
   for (const clientkit::WindowHandle im : oldest) {
     visit(im, Reason::Killed);
     std::erase(killed_, im);

@@ -8,8 +8,9 @@
 // client's text-destroyed); and how long of the wait from the post to the tick the ignore
 // watch's ticks ran on the program's thread. The same source builds against the landed main's
 // hosts (scripts/bench-guard-compare's worktree), so the two designs' ways can be set side by side.
-// With "flood", a flood instead: 500 punts from 50 senders opened back to back, each punt's way
-// from its IM's opening to its kill, and what each of the guard's ticks did meanwhile.
+// With "flood", a flood instead: first the client alone opening it, the guard off; then 500
+// punts from 50 senders opened back to back, each punt's way from its IM's opening to its kill,
+// what each of the guard's ticks did meanwhile, and when the last of the flood's IMs was minimised.
 //   guard_trace.exe [N]      N punts per backdrop (100 when not given)
 //   guard_trace.exe flood [R]  R floods, one after another (1 when not given)
 #include <windows.h>
@@ -66,6 +67,10 @@ class KillClock final : public clientkit::ForwardingWindowSystem {
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_CLOSE) closes.push_back(Now());
     return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+  }
+  BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE) closes.push_back(Now());
+    return ForwardingWindowSystem::SendNotifyMessageA(window, message, wParam, lParam);
   }
 };
 
@@ -297,6 +302,9 @@ class TickCounter final : public clientkit::ForwardingWindowSystem {
   BOOL ShowWindow(HWND window, int command) override {
     return Timed("ShowWindow", [&] { return ForwardingWindowSystem::ShowWindow(window, command); });
   }
+  BOOL ShowWindowAsync(HWND window, int command) override {
+    return Timed("ShowWindowAsync", [&] { return ForwardingWindowSystem::ShowWindowAsync(window, command); });
+  }
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {
     return Timed("SetWindowPos",
                  [&] { return ForwardingWindowSystem::SetWindowPos(window, insertAfter, x, y, cx, cy, flags); });
@@ -309,6 +317,15 @@ class TickCounter final : public clientkit::ForwardingWindowSystem {
     if (message == WM_CHAR && wParam == '\r') ++counts.lines;
     return Timed(MessageName(message),
                  [&] { return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam); });
+  }
+  BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE) {
+      ++counts.kills;
+      killSent.try_emplace(reinterpret_cast<std::uintptr_t>(window), Now());
+    }
+    if (message == WM_CHAR && wParam == '\r') ++counts.lines;
+    return Timed("SendNotifyMessage " + MessageName(message).substr(std::string_view("SendMessage ").size()),
+                 [&] { return ForwardingWindowSystem::SendNotifyMessageA(window, message, wParam, lParam); });
   }
   LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     return Timed(MessageName(message) + "(W)",
@@ -328,6 +345,8 @@ class TickCounter final : public clientkit::ForwardingWindowSystem {
         return "SendMessage WM_SETTEXT";
       case WM_CHAR:
         return "SendMessage WM_CHAR";
+      case WM_NULL:
+        return "SendMessage WM_NULL";
       default:
         return "SendMessage " + std::to_string(message);
     }
@@ -376,12 +395,7 @@ void PrintSpread(const char* what, std::vector<double> figures) {
               Percentile(figures, 99), most, figures.size());
 }
 
-// Gives the IM windows it opened, to close afterwards.
-std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& section, const TickCounter& counter,
-                                  FloodTrace& trace) {
-  const std::size_t eventsBefore = client.Events().size();
-  const std::size_t ticksBefore = trace.ticks.size();
-  const std::map<std::string, TickCounter::Cost> costsBefore = counter.costs;
+std::string FloodScript() {
   std::string script;
   for (int round = 0; round < kFloodRounds; ++round) {
     for (int sender = 0; sender < kFloodSenders; ++sender) {
@@ -390,13 +404,61 @@ std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& se
     }
   }
   script.pop_back();
+  return script;
+}
+
+// The flood's IM windows opened since the event given, in the order opened, with the span from
+// the first to the last.
+std::vector<std::uintptr_t> FloodOpened(const ScriptedClient& client, std::size_t eventsBefore, double& spanMs) {
+  std::vector<std::uintptr_t> windows;
+  std::vector<std::int64_t> opens;
+  const std::vector<EventLine> events = client.Events();
+  for (std::size_t i = eventsBefore; i < events.size(); ++i) {
+    if (events[i].kind != "im-opened") continue;
+    windows.push_back(events[i].window);
+    opens.push_back(events[i].micros);
+  }
+  spanMs = opens.empty() ? NAN : Milliseconds(opens.back() - opens.front());
+  return windows;
+}
+
+// The client alone, with the guard switched off: how long it takes to open the flood itself.
+void FloodWithNoGuard(ScriptedClient& client, bench::GuardHost& guard) {
+  guard.timer1.SetEnabled(false);
+  guard.guard.Follow();
+  bench::RunMessageLoopFor(std::chrono::milliseconds(300));
+  const std::size_t eventsBefore = client.Events().size();
+  const std::size_t openedBefore = client.EventsOfKind("im-opened").size();
+  bench::RunMessageLoopDuring([&] {
+    client.Send(FloodScript());
+    client.WaitForEvents("im-opened", openedBefore + kFloodIms, kFloodPatience);
+  });
+  double spanMs = NAN;
+  const std::vector<std::uintptr_t> windows = FloodOpened(client, eventsBefore, spanMs);
+  std::printf("\nthe client alone (no guard, no shield): %zu of the flood's IMs opened in %.0f ms\n", windows.size(),
+              spanMs);
+  std::printf("@floodalone|%.0f\n", spanMs);
+  bench::CloseWindows(client, windows);
+  guard.timer1.SetEnabled(true);
+  guard.guard.Follow();
+  bench::RunMessageLoopFor(std::chrono::milliseconds(500));
+}
+
+// Gives the IM windows it opened, to close afterwards.
+std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& section, const TickCounter& counter,
+                                  FloodTrace& trace) {
+  const std::size_t eventsBefore = client.Events().size();
+  const std::size_t ticksBefore = trace.ticks.size();
+  const std::map<std::string, TickCounter::Cost> costsBefore = counter.costs;
   const auto linesWanted = static_cast<std::size_t>(kLinesPerSender * kFloodSenders);
   const std::size_t linesBefore = client.EventsOfKind("chat-line").size();
   const std::size_t killedBefore = client.EventsOfKind("text-destroyed").size();
+  const std::size_t minimisedBefore = client.EventsOfKind("minimised").size();
   bench::RunMessageLoopDuring([&] {
-    client.Send(script);
+    client.Send(FloodScript());
     client.WaitForEvents("text-destroyed", killedBefore + kFloodIms, kFloodPatience);
     client.WaitForEvents("chat-line", linesBefore + linesWanted, kFloodPatience);
+    client.WaitForEvents("minimised", minimisedBefore + kFloodIms, kFloodPatience);
   });
   bench::RunMessageLoopFor(std::chrono::milliseconds(300));
 
@@ -405,7 +467,7 @@ std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& se
     std::uintptr_t im = 0, control = 0;
   };
   std::map<std::string, Punt> punts;  // by caption: each is the flood's only one
-  std::vector<std::int64_t> opens, kills, lines;
+  std::vector<std::int64_t> opens, kills, lines, minimised;
   const std::vector<EventLine> events = client.Events();
   for (std::size_t i = eventsBefore; i < events.size(); ++i) {
     const EventLine& e = events[i];
@@ -419,6 +481,8 @@ std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& se
       kills.push_back(e.micros);
     } else if (e.kind == "chat-line") {
       lines.push_back(e.micros);
+    } else if (e.kind == "minimised") {
+      minimised.push_back(e.micros);
     }
   }
   std::vector<std::int64_t> tickStarts;
@@ -461,9 +525,14 @@ std::vector<std::uintptr_t> Flood(ScriptedClient& client, const SectionWatch& se
       kills.empty() ? NAN : Milliseconds(kills.front() - first), Milliseconds(lastKill - first),
       lines.empty() ? NAN : Milliseconds(lines.front() - lastKill),
       lines.size() < linesWanted ? NAN : Milliseconds(lines[linesWanted - 1] - lastKill), linesDuring);
-  std::printf("@floodkill|%.2f|%.2f|%.2f|%.0f\n", Percentile(toKill, 50), Percentile(toKill, 99),
+  std::ranges::sort(minimised);
+  const double drainMs =
+      minimised.size() < static_cast<std::size_t>(kFloodIms) ? NAN : Milliseconds(minimised[kFloodIms - 1] - lastKill);
+  std::printf("  %zu of the flood's IMs minimised, the last %.0f ms after the last kill\n", minimised.size(), drainMs);
+  const double openMs = Milliseconds(lastOpen - first);
+  std::printf("@floodkill|%.2f|%.2f|%.2f|%.0f|%.0f|%.0f\n", Percentile(toKill, 50), Percentile(toKill, 99),
               toKill.empty() ? NAN : *std::ranges::max_element(toKill),
-              lines.size() < linesWanted ? NAN : Milliseconds(lines[linesWanted - 1] - lastKill));
+              lines.size() < linesWanted ? NAN : Milliseconds(lines[linesWanted - 1] - lastKill), openMs, drainMs);
 
   // The ticks that ran from the first IM to the last pair, each by its own work: the ticks run
   // inside a post's pump counted apart from the tick that posted.
@@ -545,6 +614,7 @@ int FloodMain(int floods) {
   guard.timer1.SetEnabled(true);
   guard.guard.SetShielded(true);
   bench::RunMessageLoopFor(std::chrono::milliseconds(500));
+  FloodWithNoGuard(client, guard);
   const SectionWatch section(client.processId());
   if (!section.watching()) std::puts("(the shield's section could not be read: its steps are left out)");
   for (int i = 0; i < floods; ++i) {

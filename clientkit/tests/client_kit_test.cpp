@@ -69,7 +69,11 @@ TEST(KitWithoutClient, LookupsGiveNoWindowAndActionsDoNothing) {
   EXPECT_EQ(kit.ChatRoomWindow(), nullptr);
   EXPECT_EQ(kit.CurrentScreenName(), "");
   kit.SetControlText(nullptr, "x");
-  kit.SendCharCode(nullptr, 13);
+  kit.SendCharCodeWithoutWaiting(nullptr, 13);
+  kit.SendCloseWithoutWaiting(nullptr);
+  kit.MinimiseWithoutWaiting(nullptr);
+  kit.MoveBelowWithoutWaiting(nullptr);
+  kit.AwaitClient();
   kit.PressWithSpaceKey(nullptr);
   kit.PressWithMouse(nullptr);
   kit.SendCloseMessage(nullptr);
@@ -273,10 +277,21 @@ TEST_F(KitTest, ActionsSendTheMessagesOfKeyboardAndMouse) {
   };
   const std::vector<Case> cases = {
       {"SetControlText", [&](HWND w) { kit.SetControlText(w, "hi \x8B"); }, testkit::TextSet("hi \x8B")},
-      {"SendCharCode", [&](HWND w) { kit.SendCharCode(w, 13); }, testkit::CharCode(13)},
+      {"SendCharCodeWithoutWaiting",
+       [&](HWND w) {
+         kit.SendCharCodeWithoutWaiting(w, 13);
+         kit.AwaitClient();
+       },
+       testkit::CharCode(13)},
       {"PressWithSpaceKey", [&](HWND w) { kit.PressWithSpaceKey(w); }, testkit::kSpaceKeyPress},
       {"PressWithMouse", [&](HWND w) { kit.PressWithMouse(w); }, testkit::kMouseClick},
       {"SendCloseMessage", [&](HWND w) { kit.SendCloseMessage(w); }, testkit::kCloseRequest},
+      {"SendCloseWithoutWaiting",
+       [&](HWND w) {
+         kit.SendCloseWithoutWaiting(w);
+         kit.AwaitClient();
+       },
+       testkit::kCloseRequest},
   };
   for (const Case& c : cases) {
     HWND window = client.AddChild(parent, "PracticeChild", "target");

@@ -258,7 +258,11 @@ class ReusedHandle final : public clientkit::ForwardingWindowSystem {
   LRESULT SendMessageA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) override {
     return ForwardingWindowSystem::SendMessageA(In(w), message, wParam, lParam);
   }
+  BOOL SendNotifyMessageA(HWND w, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return ForwardingWindowSystem::SendNotifyMessageA(In(w), message, wParam, lParam);
+  }
   BOOL ShowWindow(HWND w, int command) override { return ForwardingWindowSystem::ShowWindow(In(w), command); }
+  BOOL ShowWindowAsync(HWND w, int command) override { return ForwardingWindowSystem::ShowWindowAsync(In(w), command); }
   BOOL SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) override {
     return ForwardingWindowSystem::SetWindowPos(In(w), after, x, y, cx, cy, flags);
   }

@@ -49,6 +49,10 @@ BOOL FailingWindowSystem::ShowWindow(HWND window, int command) {
   if (window != nullptr && window == failShowOf) throw std::runtime_error("show failed");
   return ForwardingWindowSystem::ShowWindow(window, command);
 }
+BOOL FailingWindowSystem::ShowWindowAsync(HWND window, int command) {
+  if (window != nullptr && window == failShowOf) throw std::runtime_error("show failed");
+  return ForwardingWindowSystem::ShowWindowAsync(window, command);
+}
 LRESULT FailingWindowSystem::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SETTEXT && !failLine.empty() && failLine == reinterpret_cast<const char*>(lParam))
     throw std::runtime_error("line not set");

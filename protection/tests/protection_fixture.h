@@ -73,6 +73,7 @@ class FailingWindowSystem final : public clientkit::ForwardingWindowSystem {
 
   HWND FindWindowA(LPCSTR className, LPCSTR title) override;
   BOOL ShowWindow(HWND window, int command) override;
+  BOOL ShowWindowAsync(HWND window, int command) override;
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
@@ -84,8 +85,8 @@ class KillCounter final : public clientkit::ForwardingWindowSystem {
       : ForwardingWindowSystem(static_cast<clientkit::WindowSystem&>(counting)), counting_(counting) {}
   std::size_t callsToTheKill = 0;
 
-  LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    const LRESULT result = ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam);
+  BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    const BOOL result = ForwardingWindowSystem::SendNotifyMessageA(window, message, wParam, lParam);
     if (message == WM_CLOSE && callsToTheKill == 0) callsToTheKill = counting_.calls();
     return result;
   }

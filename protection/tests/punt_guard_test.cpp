@@ -190,6 +190,37 @@ TEST_F(PuntGuardTest, AGuardTickThatFailsAbandonsTheRestAndStillAnnouncesWhatItL
   EXPECT_EQ(Transcript(), allPosted);
 }
 
+// The close is sent without waiting for the client: one it never carries out leaves the punt's
+// text in place, and the next tick finds it there and closes it again, denying no one twice.
+TEST_F(PuntGuardTest, AKillTheClientDidNotCarryOutIsDoneAgainAtTheNextTick) {
+  class ClosesDropped final : public clientkit::ForwardingWindowSystem {
+   public:
+    using ForwardingWindowSystem::ForwardingWindowSystem;
+    int dropped = 0;
+    BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_CLOSE && dropped-- > 0) return TRUE;
+      return ForwardingWindowSystem::SendNotifyMessageA(window, message, wParam, lParam);
+    }
+  };
+  client.OpenChatRoom();
+  ClosesDropped dropping{windows};
+  dropping.dropped = 1;
+  ClientKit droppingKit{dropping};
+  const HWND im = client.DeliverIm("Bad Guy", "a b");
+  const Lines pair{kGuardBanner, kPrefix + "Bad Guy, Error Punt?  Whats that."};
+
+  GuardTick(droppingKit, {list1, list2}, Choosing(1, 5), guardAgenda);
+  EXPECT_EQ(Count(practice::kTextDestroyed), 0u);
+  EXPECT_NE(FindWindowExA(im, nullptr, "RICHCNTL", nullptr), nullptr);
+  EXPECT_EQ(Transcript(), pair);
+
+  GuardTick(droppingKit, {list1, list2}, Choosing(1, 5), guardAgenda);
+  EXPECT_EQ(Count(practice::kTextDestroyed), 1u) << "closed again, and done by the tick's end";
+  EXPECT_TRUE(IsIconic(im));
+  EXPECT_EQ(Items(list1), Lines{"Bad Guy"});
+  EXPECT_EQ(Transcript(), pair);
+}
+
 // Beyond a tick's first few punts, minimising waits for the kills; one that fails then is retried
 // at the next tick and takes nothing back from the denials.
 TEST_F(PuntGuardTest, AFailingMinimiseBeyondATicksFirstPuntsIsRetriedAndDeniesAll) {

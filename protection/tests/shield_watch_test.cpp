@@ -309,10 +309,11 @@ TEST_F(ShieldWatchTest, AWindowMadeThatIsNoImIsLookedAtAFewTicksThenLeft) {
 }
 
 // Killed, a punt goes below the other windows, the chat room among them, so that a post finds the
-// room without passing the IMs handled; minimised, a few a tick, they stay there.
+// room without passing the IMs handled; minimised, a few a tick, they stay there. Enough punts
+// that some are still to minimise after their tick: a minimised IM goes below the room anyway.
 TEST_F(ShieldWatchTest, KilledPuntsGoBelowTheChatRoomBeforeTheyAreMinimised) {
   std::vector<HWND> punts;
-  for (int i = 0; i < 2 * static_cast<int>(kMostVisited); ++i) {
+  for (int i = 0; i < 3 * static_cast<int>(kMostVisited); ++i) {
     punts.push_back(Deliver("Punter" + std::to_string(i), "you got punted"));
     Watch(punts.back(), true);
   }
@@ -333,7 +334,9 @@ TEST_F(ShieldWatchTest, KilledPuntsGoBelowTheChatRoomBeforeTheyAreMinimised) {
   };
   Tick();
   EXPECT_EQ(client.EventsOfKind(practice::kTextDestroyed).size(), punts.size());
+  EXPECT_LT(client.EventsOfKind(practice::kMinimised).size(), punts.size());
   EXPECT_TRUE(belowTheRoom()) << "killed";
+  Tick();
   Tick();
   for (const HWND punt : punts) EXPECT_EQ(DoneTo(punt), kHandled);
   EXPECT_TRUE(belowTheRoom()) << "minimised";

@@ -54,10 +54,17 @@ class ClientKit {
   std::string WindowClassName(WindowHandle window);  // always 250 characters
   std::string ControlText(WindowHandle control);
   void SetControlText(WindowHandle control, std::string_view text);
-  void SendCharCode(WindowHandle control, int code);
   void PressWithSpaceKey(WindowHandle control);
   void PressWithMouse(WindowHandle control);
   void SendCloseMessage(WindowHandle window);
+  // Sent without waiting (a chat line's key, the guard's kill and what follows it): the client
+  // carries them out in order, before it answers whatever is sent to it next.
+  void SendCharCodeWithoutWaiting(WindowHandle control, int code);
+  void SendCloseWithoutWaiting(WindowHandle window);
+  void MinimiseWithoutWaiting(WindowHandle window);
+  void MoveBelowWithoutWaiting(WindowHandle window);
+  // Returns once the client's thread has carried out what was sent to it without waiting.
+  void AwaitClient();
   void KeepOnTop(WindowHandle ownWindow);
 
   // Sign-on state and screen name.
@@ -128,6 +135,7 @@ class ClientKit {
   // Lines posted while another line is on its way wait here, in the order posted.
   std::deque<std::vector<std::string>> pendingChatLines_;
   bool postingChatLine_ = false;
+  WindowHandle unawaited_ = nullptr;  // the window last sent something without waiting, until waited for
 };
 
 }  // namespace clientkit

@@ -16,8 +16,10 @@ class Win32WindowSystem final : public WindowSystem {
   int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override;
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL IsWindowUnicode(HWND window) override;
   BOOL ShowWindow(HWND window, int command) override;
+  BOOL ShowWindowAsync(HWND window, int command) override;
   HWND SetFocus(HWND window) override;
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override;
   HMENU GetMenu(HWND window) override;

@@ -22,8 +22,12 @@ class WindowSystem {
   virtual int GetClassNameA(HWND window, LPSTR buffer, int maxCount) = 0;
   virtual LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // Sent without waiting for the answer. A thread takes what is sent to it in the order sent, so
+  // a later call that waits for its answer is answered only once these have been carried out.
+  virtual BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual BOOL IsWindowUnicode(HWND window) = 0;
   virtual BOOL ShowWindow(HWND window, int command) = 0;
+  virtual BOOL ShowWindowAsync(HWND window, int command) = 0;
   virtual HWND SetFocus(HWND window) = 0;
   virtual BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) = 0;
   virtual HMENU GetMenu(HWND window) = 0;
@@ -64,8 +68,12 @@ class ForwardingWindowSystem : public WindowSystem {
   LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     return Watched(inner_.SendMessageW(window, message, wParam, lParam));
   }
+  BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    return Watched(inner_.SendNotifyMessageA(window, message, wParam, lParam));
+  }
   BOOL IsWindowUnicode(HWND window) override { return Watched(inner_.IsWindowUnicode(window)); }
   BOOL ShowWindow(HWND window, int command) override { return Watched(inner_.ShowWindow(window, command)); }
+  BOOL ShowWindowAsync(HWND window, int command) override { return Watched(inner_.ShowWindowAsync(window, command)); }
   HWND SetFocus(HWND window) override { return Watched(inner_.SetFocus(window)); }
   BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {
     return Watched(inner_.SetWindowPos(window, insertAfter, x, y, cx, cy, flags));

@@ -86,6 +86,8 @@ class TickAgenda {
   // Whether the last word heard came from a shield: a tick then needs the client's frame only
   // when the net steps.
   bool ShieldSpoke() const { return shieldSpoke_; }
+  // Whether IMs killed at earlier ticks are still to be minimised: a flood's.
+  bool MinimisesWaiting() const { return !killed_.empty(); }
   bool NetDue() const { return std::chrono::steady_clock::now() >= netDue_; }
   void SetNetDue(std::chrono::steady_clock::time_point due) { netDue_ = due; }  // for a test that says when
 
@@ -105,9 +107,10 @@ class TickAgenda {
   bool Watched(clientkit::WindowHandle im, clientkit::WindowHandle control) const;
   void Sort(clientkit::WindowHandle im, const Look& look);
   void Unsync();
-  void VisitHints(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
+  // Whether a visit killed a punt.
+  bool VisitHints(clientkit::ClientKit& kit, const std::function<std::vector<clientkit::WindowHandle>()>& everyIm,
                   const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit);
-  void VisitKilled(const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit);
+  void VisitKilled(const std::function<Look(clientkit::WindowHandle window, Reason why)>& visit, std::size_t count);
   std::vector<clientkit::WindowHandle> AreaWindows(clientkit::ClientKit& kit);
   std::vector<clientkit::WindowHandle> Step(clientkit::ClientKit& kit, std::size_t count,
                                             clientkit::WindowHandle& next);
