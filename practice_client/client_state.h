@@ -43,6 +43,8 @@ enum class Role {
 
 class State;
 
+using practice::ThreadTimes;
+
 struct ClientWindow {
   State* state = nullptr;
   Role role = Role::Control;
@@ -55,8 +57,11 @@ struct ClientWindow {
   bool gone = false;              // WM_NCDESTROY seen: the handle may name another window now
   bool keyDown = false;           // the first half of a press
   bool buttonDown = false;
-  bool painted = false;  // an IM text: the text it holds has been painted
-  std::string text;      // an IM text: what it holds, answers and paints, kept as a rich-text control keeps its own
+  bool painted = false;    // an IM text: the text it holds has been painted
+  bool waitTimed = false;  // an IM text made while waits are timed, its first paint message not yet taken
+  std::int64_t made = 0;   // and when it was made, and the thread's times then
+  ThreadTimes timesAtMaking;
+  std::string text;  // an IM text: what it holds, answers and paints, kept as a rich-text control keeps its own
   WNDPROC replacedByOwn = nullptr;  // an IM text under the client's own procedure: the one it replaced
   HWND view = nullptr;              // a chat room's view
   HWND recipient = nullptr;         // a Send IM window's fields
@@ -83,6 +88,7 @@ class State {
   HWND frame() const { return frame_; }
   HWND mdiArea() const { return mdiArea_; }
   std::uint64_t messagesFromOtherThreads() const { return messagesFromOtherThreads_; }
+  ThreadTimes TimesNow() const;  // on the UI thread: the spans in progress counted up to now
   const Recorder& recorder() const { return recorder_; }
   Recorder& recorder() { return recorder_; }
 
@@ -112,6 +118,7 @@ class State {
   // Any thread.
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
   void SetCloseImText(bool close) { closeImText_ = close; }
+  void SetTimeTextWaits(bool time) { timeTextWaits_ = time; }
 
   // Where the window procedures come in, on the UI thread.
   void Bind(ClientWindow& window, HWND hwnd);
@@ -127,6 +134,9 @@ class State {
   // The thread (client_thread.cpp).
   void ThreadMain(std::string frameTitle, std::promise<void>& started);
   static LRESULT CALLBACK CountSentMessage(int code, WPARAM sentByThisThread, LPARAM message) noexcept;
+  static LRESULT CALLBACK EndSentMessage(int code, WPARAM wParam, LPARAM message) noexcept;
+  void RunLoop();
+  void NoteTextWait(ClientWindow& text, bool paintTaken);
   void DestroyEverything();
   void ReleaseGoneWindows();
   void UseClass(std::string_view className);
@@ -208,6 +218,13 @@ class State {
   std::atomic<bool> answerImSwitch_{true};
   std::atomic<bool> closeImText_{true};
   std::atomic<std::uint64_t> messagesFromOtherThreads_{0};
+  std::atomic<bool> timeTextWaits_{false};
+  ThreadTimes times_;
+  int sentDepth_ = 0;         // messages sent to the thread being handled, nested ones counted
+  int fromElsewhereAt_ = -1;  // the depth at which one from another thread began; -1: none
+  std::int64_t fromElsewhereSince_ = 0;
+  bool fromElsewhereIsCall_ = false;  // that one is a call of this process's (to the calls window)
+  std::int64_t getMessageSince_ = 0;  // 0: not in GetMessage
   Recorder recorder_;
 };
 

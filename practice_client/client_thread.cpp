@@ -1,8 +1,10 @@
 // The client's UI thread, its start and its end, and the window classes its windows share with
 // every other practice client in the process.
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "client_state.h"
 #include "client_windows.h"
@@ -76,6 +78,7 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
   }
   stateOfThisThread = this;
   const HHOOK counter = SetWindowsHookExA(WH_CALLWNDPROC, CountSentMessage, nullptr, threadId_);
+  const HHOOK ender = SetWindowsHookExA(WH_CALLWNDPROCRET, EndSentMessage, nullptr, threadId_);
   try {
     UseClass(kCallsClass);
     calls_ = CreateBound(NewWindow(Role::Calls, kCallsClass), 0, 0, {}, HWND_MESSAGE, nullptr, nullptr);
@@ -85,25 +88,88 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
     DestroyEverything();
     started.set_exception(std::current_exception());
   }
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-    ReleaseGoneWindows();
-  }
+  RunLoop();
+  UnhookWindowsHookEx(ender);
   UnhookWindowsHookEx(counter);
   std::lock_guard lock(liveThreadsMutex);
   liveThreads.erase(threadId_);
+}
+
+// The loop times what the thread does (ThreadTimes).
+void State::RunLoop() {
+  MSG message;
+  for (;;) {
+    getMessageSince_ = PracticeClient::NowMicros();
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    const std::int64_t taken = PracticeClient::NowMicros();
+    times_.inGetMessage += taken - std::exchange(getMessageSince_, 0);
+    if (got <= 0) return;
+    const bool paint = message.message == WM_PAINT;
+    if (paint) {
+      ++times_.paints;
+      if (ClientWindow* window = Find(message.hwnd); window != nullptr && window->waitTimed)
+        NoteTextWait(*window, true);
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    (paint ? times_.painting : times_.posted) += PracticeClient::NowMicros() - taken;
+    ReleaseGoneWindows();
+  }
 }
 
 // The hook sees each sent message before any window procedure or subclass does, and is told
 // whether this thread sent it: a message sent on from the client's own code is not counted again.
 LRESULT CALLBACK State::CountSentMessage(int code, WPARAM sentByThisThread, LPARAM message) noexcept {
   State* state = stateOfThisThread;
-  if (code == HC_ACTION && sentByThisThread == 0 && state != nullptr &&
-      reinterpret_cast<const CWPSTRUCT*>(message)->hwnd != state->calls_)
-    ++state->messagesFromOtherThreads_;
+  if (code == HC_ACTION && state != nullptr) {
+    if (sentByThisThread == 0 && reinterpret_cast<const CWPSTRUCT*>(message)->hwnd != state->calls_)
+      ++state->messagesFromOtherThreads_;
+    if (sentByThisThread == 0 && state->fromElsewhereAt_ < 0) {
+      state->fromElsewhereAt_ = state->sentDepth_;
+      state->fromElsewhereSince_ = PracticeClient::NowMicros();
+      state->fromElsewhereIsCall_ = reinterpret_cast<const CWPSTRUCT*>(message)->hwnd == state->calls_;
+    }
+    ++state->sentDepth_;
+  }
   return CallNextHookEx(nullptr, code, sentByThisThread, message);
+}
+
+// Each sent message's end, after its procedures: the time of the outermost one from another thread.
+LRESULT CALLBACK State::EndSentMessage(int code, WPARAM wParam, LPARAM message) noexcept {
+  State* state = stateOfThisThread;
+  if (code == HC_ACTION && state != nullptr && state->sentDepth_ > 0 &&
+      --state->sentDepth_ == state->fromElsewhereAt_) {
+    (state->fromElsewhereIsCall_ ? state->times_.calls : state->times_.sentFromElsewhere) +=
+        PracticeClient::NowMicros() - state->fromElsewhereSince_;
+    state->fromElsewhereAt_ = -1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, message);
+}
+
+ThreadTimes State::TimesNow() const {
+  ThreadTimes now = times_;
+  const std::int64_t micros = PracticeClient::NowMicros();
+  now.at = micros;
+  if (getMessageSince_ != 0) now.inGetMessage += micros - getMessageSince_;
+  if (fromElsewhereAt_ >= 0) (fromElsewhereIsCall_ ? now.calls : now.sentFromElsewhere) += micros - fromElsewhereSince_;
+  return now;
+}
+
+// The text control's wait, from its making to its first paint message or its end without one.
+void State::NoteTextWait(ClientWindow& text, bool paintTaken) {
+  text.waitTimed = false;
+  const ThreadTimes& from = text.timesAtMaking;
+  const ThreadTimes to = TimesNow();
+  const auto ms = [](std::int64_t micros) { return static_cast<double>(micros) / 1000.0; };
+  char figures[240];
+  std::snprintf(figures, sizeof figures,
+                "\t%s after %.2f ms: in GetMessage %.2f (in messages other threads sent %.2f, in the client's "
+                "own calls %.2f), painting %.2f (%lld paints), other posted %.2f",
+                paintTaken ? "paint taken" : "gone unpainted", ms(PracticeClient::NowMicros() - text.made),
+                ms(to.inGetMessage - from.inGetMessage), ms(to.sentFromElsewhere - from.sentFromElsewhere),
+                ms(to.calls - from.calls), ms(to.painting - from.painting),
+                static_cast<long long>(to.paints - from.paints), ms(to.posted - from.posted));
+  recorder_.AddEvent(kTextWaited, (text.owner ? TextOf(text.owner->hwnd) : std::string()) + figures, text.hwnd);
 }
 
 void State::DestroyEverything() {

@@ -63,6 +63,8 @@ HWND PracticeClient::OpenSendImWindow() {
 void PracticeClient::SetAnswerImSwitch(bool answer) { state_->SetAnswerImSwitch(answer); }
 void PracticeClient::SetCloseImText(bool close) { state_->SetCloseImText(close); }
 
+void PracticeClient::SetTimeTextWaits(bool time) { state_->SetTimeTextWaits(time); }
+
 HWND PracticeClient::RaiseIdlePrompt() {
   return state_->Call<HWND>([&] { return state_->RaiseIdlePrompt(); });
 }
@@ -135,6 +137,10 @@ std::vector<RecordedMessage> PracticeClient::MessagesOf(HWND window) const {
 }
 
 std::uint64_t PracticeClient::MessagesFromOtherThreads() const { return state_->messagesFromOtherThreads(); }
+
+ThreadTimes PracticeClient::TimesOfItsThread() const {
+  return state_->Call<ThreadTimes>([&] { return state_->TimesNow(); });
+}
 
 std::int64_t PracticeClient::NowMicros() {
   LARGE_INTEGER frequency, counter;

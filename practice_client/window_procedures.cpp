@@ -261,6 +261,9 @@ LRESULT State::ImTextProc(ClientWindow& text, UINT message, WPARAM wParam, LPARA
   switch (message) {
     case WM_NCCREATE:
       text.text = TextGiven(reinterpret_cast<LPARAM>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpszName));
+      text.waitTimed = timeTextWaits_;
+      text.made = PracticeClient::NowMicros();
+      text.timesAtMaking = TimesNow();
       break;
     case WM_SETTEXT:
       return OnTextSet(text, wParam, lParam);
@@ -277,6 +280,7 @@ LRESULT State::ImTextProc(ClientWindow& text, UINT message, WPARAM wParam, LPARA
     case WM_PAINT:
       return OnTextPaint(text);
     case WM_DESTROY:
+      if (text.waitTimed && !closing_) NoteTextWait(text, false);
       OnTextDestroyed(text);
       break;
     default:

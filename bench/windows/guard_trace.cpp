@@ -37,6 +37,7 @@
 #include "punt_trials.h"
 #include "shield/shield_section.h"
 #include "testing/harness.h"
+#include "timed_calls.h"
 
 namespace {
 
@@ -255,9 +256,9 @@ std::string FloodSender(int sender, int round) {
 
 // What each of the guard's ticks did, counted at the window system below the kit: its calls, the
 // captions it read (about one for each IM it visited), its kills and the chat lines it posted.
-class TickCounter final : public clientkit::ForwardingWindowSystem {
+class TickCounter final : public bench::TimedCalls {
  public:
-  using ForwardingWindowSystem::ForwardingWindowSystem;
+  using TimedCalls::TimedCalls;
   struct Counts {
     std::size_t calls = 0, captions = 0, kills = 0, lines = 0;
   };
@@ -270,86 +271,32 @@ class TickCounter final : public clientkit::ForwardingWindowSystem {
   std::map<std::string, Cost> costs;
   std::map<std::uintptr_t, std::int64_t> killSent;  // text control, when its close request went
 
-  template <typename Call>
-  auto Timed(const std::string& name, Call call) {
-    const std::int64_t begun = Now();
-    auto result = call();
-    Cost& cost = costs[name];
-    ++cost.calls;
-    cost.micros += Now() - begun;
-    return result;
-  }
-
-  HWND GetWindow(HWND window, UINT relation) override {
-    return Timed("GetWindow", [&] { return ForwardingWindowSystem::GetWindow(window, relation); });
-  }
-  HWND GetParent(HWND window) override {
-    return Timed("GetParent", [&] { return ForwardingWindowSystem::GetParent(window); });
-  }
   int GetWindowTextA(HWND window, LPSTR buffer, int maxCount) override {
     ++counts.captions;
-    return Timed("GetWindowTextA", [&] { return ForwardingWindowSystem::GetWindowTextA(window, buffer, maxCount); });
-  }
-  int GetWindowTextLengthA(HWND window) override {
-    return Timed("GetWindowTextLengthA", [&] { return ForwardingWindowSystem::GetWindowTextLengthA(window); });
-  }
-  int GetClassNameA(HWND window, LPSTR buffer, int maxCount) override {
-    return Timed("GetClassNameA", [&] { return ForwardingWindowSystem::GetClassNameA(window, buffer, maxCount); });
-  }
-  BOOL IsWindowUnicode(HWND window) override {
-    return Timed("IsWindowUnicode", [&] { return ForwardingWindowSystem::IsWindowUnicode(window); });
-  }
-  BOOL ShowWindow(HWND window, int command) override {
-    return Timed("ShowWindow", [&] { return ForwardingWindowSystem::ShowWindow(window, command); });
-  }
-  BOOL ShowWindowAsync(HWND window, int command) override {
-    return Timed("ShowWindowAsync", [&] { return ForwardingWindowSystem::ShowWindowAsync(window, command); });
-  }
-  BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override {
-    return Timed("SetWindowPos",
-                 [&] { return ForwardingWindowSystem::SetWindowPos(window, insertAfter, x, y, cx, cy, flags); });
+    return TimedCalls::GetWindowTextA(window, buffer, maxCount);
   }
   LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CLOSE) {
-      ++counts.kills;
-      killSent.try_emplace(reinterpret_cast<std::uintptr_t>(window), Now());
-    }
-    if (message == WM_CHAR && wParam == '\r') ++counts.lines;
-    return Timed(MessageName(message),
-                 [&] { return ForwardingWindowSystem::SendMessageA(window, message, wParam, lParam); });
+    CountSent(window, message, wParam);
+    return TimedCalls::SendMessageA(window, message, wParam, lParam);
   }
   BOOL SendNotifyMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CLOSE) {
-      ++counts.kills;
-      killSent.try_emplace(reinterpret_cast<std::uintptr_t>(window), Now());
-    }
-    if (message == WM_CHAR && wParam == '\r') ++counts.lines;
-    return Timed("SendNotifyMessage " + MessageName(message).substr(std::string_view("SendMessage ").size()),
-                 [&] { return ForwardingWindowSystem::SendNotifyMessageA(window, message, wParam, lParam); });
-  }
-  LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
-    return Timed(MessageName(message) + "(W)",
-                 [&] { return ForwardingWindowSystem::SendMessageW(window, message, wParam, lParam); });
+    CountSent(window, message, wParam);
+    return TimedCalls::SendNotifyMessageA(window, message, wParam, lParam);
   }
 
  private:
-  static std::string MessageName(UINT message) {
-    switch (message) {
-      case WM_CLOSE:
-        return "SendMessage WM_CLOSE";
-      case WM_GETTEXT:
-        return "SendMessage WM_GETTEXT";
-      case WM_GETTEXTLENGTH:
-        return "SendMessage WM_GETTEXTLENGTH";
-      case WM_SETTEXT:
-        return "SendMessage WM_SETTEXT";
-      case WM_CHAR:
-        return "SendMessage WM_CHAR";
-      case WM_NULL:
-        return "SendMessage WM_NULL";
-      default:
-        return "SendMessage " + std::to_string(message);
+  // A kill's close request or a line's Enter, sent waiting or not.
+  void CountSent(HWND window, UINT message, WPARAM wParam) {
+    if (message == WM_CLOSE) {
+      ++counts.kills;
+      killSent.try_emplace(reinterpret_cast<std::uintptr_t>(window), Now());
     }
+    if (message == WM_CHAR && wParam == '\r') ++counts.lines;
+  }
+  void Took(const std::string& kind, std::int64_t begun, std::int64_t ended) override {
+    Cost& cost = costs[kind];
+    ++cost.calls;
+    cost.micros += ended - begun;
   }
   void AfterWindowCall() override { ++counts.calls; }
 };

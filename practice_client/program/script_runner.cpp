@@ -60,10 +60,12 @@ const ScriptRunner::Verb ScriptRunner::kVerbs[] = {
     {"send-im-window", &ScriptRunner::SendImWindow},
     {"answer-switch", &ScriptRunner::AnswerSwitch},
     {"text-close", &ScriptRunner::TextClose},
+    {"time-text-waits", &ScriptRunner::TimeTextWaits},
     {"sleep", &ScriptRunner::Sleep},
     {"wait-event", &ScriptRunner::WaitEvent},
     {"echo", &ScriptRunner::Echo},
     {"count-sent", &ScriptRunner::CountSent},
+    {"thread-times", &ScriptRunner::ThreadTimesSoFar},
     {"together", &ScriptRunner::Together},
     {"quit", &ScriptRunner::Quit},
 };
@@ -240,6 +242,13 @@ void ScriptRunner::TextClose(CommandLine& line) {
   client_.SetCloseImText(setting == "on");
 }
 
+void ScriptRunner::TimeTextWaits(CommandLine& line) {
+  const std::string setting = line.Word("on or off");
+  line.End();
+  if (setting != "on" && setting != "off") throw SyntaxError("time-text-waits takes on or off");
+  client_.SetTimeTextWaits(setting == "on");
+}
+
 void ScriptRunner::Sleep(CommandLine& line) {
   const long ms = line.Number("milliseconds", 0, kLongestPauseMs);
   line.End();
@@ -258,6 +267,16 @@ void ScriptRunner::WaitEvent(CommandLine& line) {
 void ScriptRunner::Echo(CommandLine& line) { log_.Note("echo", line.Rest()); }
 
 // What the client has answered for other programs, for a benchmark to take the difference of.
+// What the client's thread has done, for a benchmark to take the difference of (microseconds).
+void ScriptRunner::ThreadTimesSoFar(CommandLine& line) {
+  line.End();
+  const ThreadTimes times = client_.TimesOfItsThread();
+  log_.Note("thread-times", "at " + std::to_string(times.at) + " get " + std::to_string(times.inGetMessage) + " sent " +
+                                std::to_string(times.sentFromElsewhere) + " calls " + std::to_string(times.calls) +
+                                " painting " + std::to_string(times.painting) + " paints " +
+                                std::to_string(times.paints) + " posted " + std::to_string(times.posted));
+}
+
 void ScriptRunner::CountSent(CommandLine& line) {
   line.End();
   log_.Note("sent-count", std::to_string(client_.MessagesFromOtherThreads()));

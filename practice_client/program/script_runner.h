@@ -59,6 +59,8 @@ class ScriptRunner {
   void SendImWindow(script::CommandLine& line);
   void AnswerSwitch(script::CommandLine& line);
   void TextClose(script::CommandLine& line);
+  void TimeTextWaits(script::CommandLine& line);
+  void ThreadTimesSoFar(script::CommandLine& line);
   void Sleep(script::CommandLine& line);
   void WaitEvent(script::CommandLine& line);
   void Echo(script::CommandLine& line);

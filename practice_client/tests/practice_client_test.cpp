@@ -8,7 +8,9 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -484,6 +486,48 @@ TEST_F(ClientTest, TheFrameRecordsTheFocusGivenWithInputAttached) {
   AttachThreadInput(GetCurrentThreadId(), client.ThreadId(), FALSE);
   EXPECT_TRUE(client.WaitForEvent(practice::kFocus, std::chrono::seconds(2)));
   client.Destroy(modal);
+}
+
+// A text's wait for its first paint message, told once, with what the thread did meanwhile: a
+// call that keeps the thread 60 ms after making the IM is in it, and the parts add up to no more
+// than the wait.
+TEST_F(ClientTest, EachTextsWaitForItsFirstPaintIsToldOnceOnlyWhileAsked) {
+  auto waits = [&](const std::string& caption) {
+    std::vector<std::string> told;
+    for (const ClientEvent& event : client.EventsOfKind(practice::kTextWaited))
+      if (event.detail.starts_with(caption + "\t")) told.push_back(event.detail.substr(caption.size() + 1));
+    return told;
+  };
+  client.DeliverIm("Before", "hello");
+  client.SetTimeTextWaits(true);
+  client.RunOnClientThread([&] {
+    client.DeliverIm("Kept", "hello");
+    Sleep(60);
+  });
+  client.RunOnClientThread([&] { client.Destroy(client.DeliverIm("Gone", "hello")); });
+  ASSERT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::milliseconds(10000), 2));
+  const HWND later = ChildrenOf(client.DeliverIm("Later", "hello")).front();
+  ASSERT_TRUE(client.WaitForEvent(practice::kTextPainted, std::chrono::milliseconds(10000), 3));
+  InvalidateRect(later, nullptr, TRUE);  // painted again: told no more than once
+  ASSERT_TRUE(testkit::WaitUntil([&] { return !GetUpdateRect(later, nullptr, FALSE); }, testkit::Milliseconds(10000)));
+
+  EXPECT_TRUE(waits(">Instant Message From: Before").empty()) << "made before it was asked";
+  const std::vector<std::string> kept = waits(">Instant Message From: Kept");
+  ASSERT_EQ(kept.size(), 1u);
+  double waited = 0, inGet = 0, sent = 0, calls = 0, painting = 0, posted = 0;
+  long long paints = 0;
+  ASSERT_EQ(std::sscanf(kept[0].c_str(),
+                        "paint taken after %lf ms: in GetMessage %lf (in messages other threads sent %lf, in the "
+                        "client's own calls %lf), painting %lf (%lld paints), other posted %lf",
+                        &waited, &inGet, &sent, &calls, &painting, &paints, &posted),
+            7)
+      << kept[0];
+  EXPECT_GE(calls, 59.0) << kept[0];
+  EXPECT_LE(inGet + painting + posted, waited + 0.03) << kept[0];
+  const std::vector<std::string> gone = waits(">Instant Message From: Gone");
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_TRUE(gone[0].starts_with("gone unpainted after ")) << gone[0];
+  EXPECT_EQ(waits(">Instant Message From: Later").size(), 1u);
 }
 
 TEST(ClientLifetime, EndsWithItsWindowsAndItsClassNames) {

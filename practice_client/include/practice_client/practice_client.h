@@ -43,6 +43,10 @@ inline constexpr char kFocus[] = "focus";               // the frame got the key
 inline constexpr char kMenuCommand[] = "menu-command";  // detail: command id in decimal
 inline constexpr char kRegisteredMessage[] =
     "registered-message";  // one reached the client's own procedure; detail: its name
+// Only while SetTimeTextWaits is on: an IM's RICHCNTL was given its first paint message by the
+// client's loop ("paint taken"), or died without one ("gone unpainted"); detail: IM caption, a
+// tab, that, and what the client's thread did from the control's making to then, in ms.
+inline constexpr char kTextWaited[] = "text-waited";
 
 // One message a recording window received. Only the messages the program sends are kept:
 // WM_SETTEXT (lParam kept as 0, the text in text), WM_CHAR, WM_KEYDOWN, WM_KEYUP,
@@ -53,6 +57,21 @@ struct RecordedMessage {
   LPARAM lParam = 0;
   std::string text;
   bool operator==(const RecordedMessage&) const = default;
+};
+
+// The client's thread's time since its start, in microseconds, by what it did: in its loop's
+// GetMessage (waiting, and whatever the window system runs there: the messages other threads send,
+// a cross-thread ShowWindow or SetWindowPos), inside the messages other threads sent that a hook
+// sees (the calls of this process's own threads, such as a script's commands, apart), and
+// dispatching paint messages and other posted ones from its loop.
+struct ThreadTimes {
+  std::int64_t at = 0;  // when they were taken (NowMicros)
+  std::int64_t inGetMessage = 0;
+  std::int64_t sentFromElsewhere = 0;
+  std::int64_t calls = 0;
+  std::int64_t painting = 0;
+  std::int64_t paints = 0;  // paint messages dispatched
+  std::int64_t posted = 0;
 };
 
 enum class ImCaptionForm { Arrow, Spaced };  // ">Instant Message From: X" or "  Instant Message From: X"
@@ -93,6 +112,8 @@ class PracticeClient {
   // When on (the default), an IM's text control is destroyed by a close request; off, it refuses
   // it, so that whatever holds the control on the client's side outlives the program's kill.
   void SetCloseImText(bool close);
+  // When on (off at start), a text-waited event tells of each IM text control made from then on.
+  void SetTimeTextWaits(bool time);
 
   HWND RaiseIdlePrompt();  // "_AOL_Palette" "America Online Timer" with an "OK" child
   // "_AOL_Modal" titled title, with one static child per caption and then buttonCount "_AOL_Button"s.
@@ -141,6 +162,8 @@ class PracticeClient {
   // as it arrives, whatever it sets off on the client's own thread: what the client answered for
   // other programs. This class's own calls to the client's thread are not among them.
   std::uint64_t MessagesFromOtherThreads() const;
+  // What the client's thread has done so far, taken on that thread.
+  ThreadTimes TimesOfItsThread() const;
 
   // Starting the clock of event timestamps.
   static std::int64_t NowMicros();
