@@ -33,13 +33,20 @@ LRESULT CALLBACK CountKeyTaken(int code, WPARAM key, LPARAM flags) noexcept {
   return CallNextHookEx(nullptr, code, key, flags);
 }
 
+// Wine gives the foreground to its desktop when the X focus goes to a window it does not take for
+// its own, and a window of another thread of this process is one. When a window of ours closes
+// and the system gives the activation to the practice client's frame, the client's thread takes
+// the X focus for it when it gets to it, on a busy machine after a window of ours has come to the
+// front; Wine then hands the foreground to its desktop, and keys sent go to no window of ours. The
+// emulator's, not the program's, and the tests cannot order another thread's X requests: a test
+// brings its window to the front again when, and only when, the desktop took the foreground.
+bool DesktopTookTheForeground() { return GetForegroundWindow() == GetDesktopWindow(); }
+
 // Presses keys as a person's keyboard would, through the system's input, into the window in
-// front, which is made so first (another program may have come forward meanwhile): held down in
-// the order given and let go in the reverse order (a chord such as Shift+Tab). Returns once this
-// thread has run them, however busy the machine is. Wine gives the foreground to its desktop when
-// the X focus leaves its windows, and on a busy machine it may do so a moment after the window
-// was brought to the front: keys sent then go to the desktop, and none reaches this thread. Those
-// are sent again once the window is in front again.
+// front, which is made so first: held down in the order given and let go in the reverse order (a
+// chord such as Shift+Tab). Returns once this thread has run them, however busy the machine is.
+// Sent again, once the window is in front again, if none reached this thread because the desktop
+// took the foreground.
 void PressKeys(HWND into, std::initializer_list<WORD> chord) {
   constexpr int kMostSendings = 3;
   std::vector<INPUT> inputs;
@@ -59,14 +66,16 @@ void PressKeys(HWND into, std::initializer_list<WORD> chord) {
   const int keys = static_cast<int>(inputs.size());
   const HHOOK counting = SetWindowsHookExA(WH_KEYBOARD, CountKeyTaken, nullptr, GetCurrentThreadId());
   keysTaken = 0;
-  for (int sending = 0; sending < kMostSendings && keysTaken == 0; ++sending) {
+  bool send = true;
+  for (int sending = 0; sending < kMostSendings && send; ++sending) {
     SetForegroundWindow(into);
-    PumpUntil([into] { return GetForegroundWindow() == into; }, 1000ms);
+    PumpUntil([into] { return GetForegroundWindow() == into; });
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     PumpUntil([&] {
       const bool keyWaiting = (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) != 0;
-      return keysTaken >= keys || (GetForegroundWindow() != into && !keyWaiting);
+      return keysTaken >= keys || (DesktopTookTheForeground() && !keyWaiting);
     });
+    send = keysTaken == 0 && DesktopTookTheForeground();
   }
   UnhookWindowsHookEx(counting);
   PumpFor(50ms);
@@ -74,18 +83,17 @@ void PressKeys(HWND into, std::initializer_list<WORD> chord) {
 
 // Waits for the focus that a key moves; when it does not come, says where the keyboard is, so
 // that a key the system gave another window names that window. The test stops there: a key
-// pressed next would press whatever has the focus. A window that Wine deactivated meanwhile (it
-// gives its desktop the foreground when the X focus leaves its windows, on a busy machine late)
-// is brought to the front again, where it gives the focus back to the control that had it.
+// pressed next would press whatever has the focus. When the desktop took the foreground, the
+// window is brought to the front again, where it gives the focus back to the control that had it.
 testing::AssertionResult FocusComesTo(HWND expected) {
   constexpr int kMostActivations = 3;
   const HWND window = GetAncestor(expected, GA_ROOT);
   for (int activation = 0; activation < kMostActivations; ++activation) {
-    PumpUntil([&] { return GetFocus() == expected || GetForegroundWindow() != window; });
+    PumpUntil([&] { return GetFocus() == expected || DesktopTookTheForeground(); });
     if (GetFocus() == expected) return testing::AssertionSuccess();
-    if (GetForegroundWindow() == window) break;
+    if (!DesktopTookTheForeground()) break;
     SetForegroundWindow(window);
-    PumpUntil([window] { return GetForegroundWindow() == window; }, 1000ms);
+    PumpUntil([window] { return GetForegroundWindow() == window; });
   }
   const HWND foreground = GetForegroundWindow();
   return testing::AssertionFailure() << "the focus is not on \"" << WindowText(expected) << "\" but on \""
@@ -337,8 +345,8 @@ std::vector<COLORREF> ShownAlong(HWND window, POINT from, int count) {
 }
 
 // The pixels along the row where a focused button draws its focus rectangle, painted as the
-// button stands now. Read again when the emulator took the activation, and so the focus, away
-// from the window meanwhile (see FocusComesTo): the row is the focused button's.
+// button stands now. Read again when the desktop took the foreground, and so the focus, during
+// the read: the row is the focused button's.
 std::vector<COLORREF> FocusRectangleRow(HWND button) {
   constexpr int kMostReadings = 3;
   std::vector<COLORREF> row;
@@ -348,7 +356,7 @@ std::vector<COLORREF> FocusRectangleRow(HWND button) {
     RECT area{};
     GetWindowRect(button, &area);
     row = ShownAlong(button, {area.left + 4, area.top + 3}, area.right - area.left - 8);
-    if (GetFocus() == button) break;
+    if (GetFocus() == button || !DesktopTookTheForeground()) break;
   }
   return row;
 }

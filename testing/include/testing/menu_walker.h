@@ -1,5 +1,6 @@
 // Walks a pop-up menu with the keyboard, as a person would. A menu opened by TrackPopupMenu is
-// modal on the thread that opened it, so a test of its own process walks it from another thread.
+// modal on the thread that opened it, so a test of its own process watches the walk from another
+// thread.
 #pragma once
 
 #include <windows.h>
@@ -12,16 +13,17 @@
 
 namespace testkit {
 
-// The process's newest visible pop-up menu window other than those given; 0 if none.
-HWND VisibleMenu(DWORD processId, const std::vector<HWND>& except = {});
+// The process's newest visible pop-up menu window; 0 if none.
+HWND VisibleMenu(DWORD processId);
 
-// Presses the keys in the process's next pop-up menu, one at a time; after VK_RIGHT the submenu
-// that opens takes the next keys. The pointer is moved off the menu first, or the item under it
-// would follow the pointer instead of the keys. Gives where the menu opened once every menu has
-// closed again; nothing if a menu never showed or stayed open.
-std::optional<RECT> PressKeysInMenu(DWORD processId, std::vector<WPARAM> keys, Milliseconds timeout = kPatience);
+// Presses the keys in the process's next pop-up menu, all of them as soon as it shows, in order;
+// after VK_RIGHT the submenu that opens takes the next keys. Gives where the menu opened once every
+// menu has closed again; nothing if no menu showed, or if one stayed open: that one is said in the
+// test's output and closed, so that the test goes on.
+std::optional<RECT> PressKeysInMenu(DWORD processId, const std::vector<WPARAM>& keys, Milliseconds timeout = kPatience);
 
-// The same in this process, from a thread of its own, for the menu the calling thread opens next.
+// The same for the next pop-up menu that the calling thread opens: its loop posts the keys itself,
+// at the first message it takes, and the walk is watched from a thread of its own.
 std::future<std::optional<RECT>> PressKeysInNextMenu(std::vector<WPARAM> keys);
 
 }  // namespace testkit
