@@ -118,7 +118,9 @@ class State {
   // Any thread.
   void SetAnswerImSwitch(bool answer) { answerImSwitch_ = answer; }
   void SetCloseImText(bool close) { closeImText_ = close; }
-  void SetTimeTextWaits(bool time) { timeTextWaits_ = time; }
+
+  // On the UI thread, inside a call: the hook that ends each sent message's time, only while asked.
+  void SetTimeTextWaits(bool time);
 
   // Where the window procedures come in, on the UI thread.
   void Bind(ClientWindow& window, HWND hwnd);
@@ -219,6 +221,7 @@ class State {
   std::atomic<bool> closeImText_{true};
   std::atomic<std::uint64_t> messagesFromOtherThreads_{0};
   std::atomic<bool> timeTextWaits_{false};
+  HHOOK sentEnds_ = nullptr;  // while text waits are timed
   ThreadTimes times_;
   int sentDepth_ = 0;         // messages sent to the thread being handled, nested ones counted
   int fromElsewhereAt_ = -1;  // the depth at which one from another thread began; -1: none

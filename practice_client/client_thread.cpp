@@ -78,7 +78,6 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
   }
   stateOfThisThread = this;
   const HHOOK counter = SetWindowsHookExA(WH_CALLWNDPROC, CountSentMessage, nullptr, threadId_);
-  const HHOOK ender = SetWindowsHookExA(WH_CALLWNDPROCRET, EndSentMessage, nullptr, threadId_);
   try {
     UseClass(kCallsClass);
     calls_ = CreateBound(NewWindow(Role::Calls, kCallsClass), 0, 0, {}, HWND_MESSAGE, nullptr, nullptr);
@@ -89,7 +88,7 @@ void State::ThreadMain(std::string frameTitle, std::promise<void>& started) {
     started.set_exception(std::current_exception());
   }
   RunLoop();
-  UnhookWindowsHookEx(ender);
+  SetTimeTextWaits(false);
   UnhookWindowsHookEx(counter);
   std::lock_guard lock(liveThreadsMutex);
   liveThreads.erase(threadId_);
@@ -124,12 +123,14 @@ LRESULT CALLBACK State::CountSentMessage(int code, WPARAM sentByThisThread, LPAR
   if (code == HC_ACTION && state != nullptr) {
     if (sentByThisThread == 0 && reinterpret_cast<const CWPSTRUCT*>(message)->hwnd != state->calls_)
       ++state->messagesFromOtherThreads_;
-    if (sentByThisThread == 0 && state->fromElsewhereAt_ < 0) {
-      state->fromElsewhereAt_ = state->sentDepth_;
-      state->fromElsewhereSince_ = PracticeClient::NowMicros();
-      state->fromElsewhereIsCall_ = reinterpret_cast<const CWPSTRUCT*>(message)->hwnd == state->calls_;
+    if (state->sentEnds_ != nullptr) {
+      if (sentByThisThread == 0 && state->fromElsewhereAt_ < 0) {
+        state->fromElsewhereAt_ = state->sentDepth_;
+        state->fromElsewhereSince_ = PracticeClient::NowMicros();
+        state->fromElsewhereIsCall_ = reinterpret_cast<const CWPSTRUCT*>(message)->hwnd == state->calls_;
+      }
+      ++state->sentDepth_;
     }
-    ++state->sentDepth_;
   }
   return CallNextHookEx(nullptr, code, sentByThisThread, message);
 }
@@ -144,6 +145,20 @@ LRESULT CALLBACK State::EndSentMessage(int code, WPARAM wParam, LPARAM message) 
     state->fromElsewhereAt_ = -1;
   }
   return CallNextHookEx(nullptr, code, wParam, message);
+}
+
+// Made inside a call from another thread, whose start the hook did not count: its end leaves
+// the depth at none.
+void State::SetTimeTextWaits(bool time) {
+  timeTextWaits_ = time;
+  if (time == (sentEnds_ != nullptr)) return;
+  sentDepth_ = time && InSendMessage() ? 1 : 0;
+  fromElsewhereAt_ = -1;
+  if (time) {
+    sentEnds_ = SetWindowsHookExA(WH_CALLWNDPROCRET, EndSentMessage, nullptr, threadId_);
+  } else {
+    UnhookWindowsHookEx(std::exchange(sentEnds_, nullptr));
+  }
 }
 
 ThreadTimes State::TimesNow() const {

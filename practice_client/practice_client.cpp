@@ -63,7 +63,12 @@ HWND PracticeClient::OpenSendImWindow() {
 void PracticeClient::SetAnswerImSwitch(bool answer) { state_->SetAnswerImSwitch(answer); }
 void PracticeClient::SetCloseImText(bool close) { state_->SetCloseImText(close); }
 
-void PracticeClient::SetTimeTextWaits(bool time) { state_->SetTimeTextWaits(time); }
+void PracticeClient::SetTimeTextWaits(bool time) {
+  state_->Call<int>([&] {
+    state_->SetTimeTextWaits(time);
+    return 0;
+  });
+}
 
 HWND PracticeClient::RaiseIdlePrompt() {
   return state_->Call<HWND>([&] { return state_->RaiseIdlePrompt(); });

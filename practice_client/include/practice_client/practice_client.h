@@ -62,8 +62,10 @@ struct RecordedMessage {
 // The client's thread's time since its start, in microseconds, by what it did: in its loop's
 // GetMessage (waiting, and whatever the window system runs there: the messages other threads send,
 // a cross-thread ShowWindow or SetWindowPos), inside the messages other threads sent that a hook
-// sees (the calls of this process's own threads, such as a script's commands, apart), and
-// dispatching paint messages and other posted ones from its loop.
+// sees (the calls of this process's own threads, such as a script's commands, apart; timed only
+// while text waits are, as the hook that sees their ends costs the client a call of the window
+// system for every message sent to it), and dispatching paint messages and other posted ones from
+// its loop.
 struct ThreadTimes {
   std::int64_t at = 0;  // when they were taken (NowMicros)
   std::int64_t inGetMessage = 0;
@@ -112,7 +114,8 @@ class PracticeClient {
   // When on (the default), an IM's text control is destroyed by a close request; off, it refuses
   // it, so that whatever holds the control on the client's side outlives the program's kill.
   void SetCloseImText(bool close);
-  // When on (off at start), a text-waited event tells of each IM text control made from then on.
+  // When on (off at start), a text-waited event tells of each IM text control made from then on,
+  // and the thread's time inside messages sent from elsewhere is counted.
   void SetTimeTextWaits(bool time);
 
   HWND RaiseIdlePrompt();  // "_AOL_Palette" "America Online Timer" with an "OK" child
