@@ -16,10 +16,10 @@ namespace testkit {
 // The process's newest visible pop-up menu window; 0 if none.
 HWND VisibleMenu(DWORD processId);
 
-// Presses the keys in the process's next pop-up menu, all of them as soon as it shows, in order;
-// after VK_RIGHT the submenu that opens takes the next keys. Gives where the menu opened once every
-// menu has closed again; nothing if no menu showed, or if one stayed open: that one is said in the
-// test's output and closed, so that the test goes on.
+// Presses the keys in the process's next pop-up menu, in order, all of them together once it shows
+// and its process has waited for input; after VK_RIGHT the submenu that opens takes the next keys.
+// Gives where the menu opened once every menu has closed again; nothing if no menu showed, or if
+// one stayed open: that one is said in the test's output and closed, so that the test goes on.
 std::optional<RECT> PressKeysInMenu(DWORD processId, const std::vector<WPARAM>& keys, Milliseconds timeout = kPatience);
 
 // The same for the next pop-up menu that the calling thread opens: its loop posts the keys itself,
